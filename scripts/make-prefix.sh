@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Creates a Wine prefix that is safe to clean in:
+#   make-prefix.sh ROOT SANDBOX [null|x11]
+# ROOT holds the prefix and the XDG folders, SANDBOX becomes drive D:. Drive Z: (the host's /) is removed
+# before anything else runs in the prefix. "null" (the default) selects Wine's display-less driver.
+set -euo pipefail
+root=$(realpath -m "$1"); sandbox=$(realpath -m "$2"); graphics=${3:-null}
+export NORVANE_WINE_ROOT="$root"
+. "$(dirname "$0")/wine-env.sh"
+mkdir -p "$root" "$sandbox" "$XDG_DATA_HOME/Trash/files" "$XDG_DATA_HOME/Trash/info" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    rm -rf "$WINEPREFIX"
+    "$WINE_BIN" wineboot -i </dev/null >/dev/null 2>&1
+    "$WINESERVER_BIN" -w
+fi
+# Drives: never the host's root; the sandbox as D:.
+rm -f "$WINEPREFIX/dosdevices/z:" "$WINEPREFIX/dosdevices/d:"
+ln -s "$sandbox" "$WINEPREFIX/dosdevices/d:"
+for d in "$WINEPREFIX"/dosdevices/*:; do
+    case "$(basename "$d")" in c:|d:) ;; *) [ -L "$d" ] && rm -f "$d" ;; esac
+done
+# Keep Wine from making desktop links and file associations on the host.
+"$WINESERVER_BIN" -p </dev/null >/dev/null 2>&1
+reg() { "$WINE_BIN" reg "$@" </dev/null >/dev/null 2>&1; }
+reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /d '' /f
+reg add 'HKCU\Software\Wine' /v Version /d win10 /f
+if [ "$graphics" = null ]; then
+    reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
+else
+    reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f || true
+fi
+"$WINESERVER_BIN" -k || true
+"$WINESERVER_BIN" -w || true
+# The Wine update at start could bring Z: back: make sure it is gone.
+rm -f "$WINEPREFIX/dosdevices/z:"

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Norvane and its tests, and runs every test under Wine in a safe prefix.
+#   scripts/test.sh [ctest arguments...]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+scripts/install-deps.sh
+build=${NORVANE_BUILD_DIR:-$here/build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build"
+scripts/make-prefix.sh "$build/wine-test" "$build/sandbox" null
+export NORVANE_WINE_ROOT="$build/wine-test"
+. scripts/wine-env.sh
+# A persistent wineserver and one first program, so that no service Wine starts holds ctest's pipes.
+"$WINESERVER_BIN" -p </dev/null >/dev/null 2>&1
+"$WINE_BIN" cmd /c exit </dev/null >/dev/null 2>&1 || true
+status=0
+ctest --test-dir "$build" --output-on-failure -j2 "$@" || status=$?
+"$WINESERVER_BIN" -k >/dev/null 2>&1 || true
+exit $status

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs a Windows program in a safe Wine root: winerun.sh --root ROOT PROGRAM [ARGS...]
+# Used by ctest as the cross-compiling emulator.
+set -euo pipefail
+if [ "${1:-}" = --root ]; then export NORVANE_WINE_ROOT="$2"; shift 2; fi
+. "$(dirname "$(realpath "$0")")/wine-env.sh"
+if [ -e "$WINEPREFIX/dosdevices/z:" ]; then
+    echo "winerun: refusing to run, drive Z: is mapped in $WINEPREFIX" >&2
+    exit 97
+fi
+exec "$WINE_BIN" "$@"

@@ -1,0 +1,157 @@
+#include "app/main_window.h"
+#include "app/app_state.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "app/text_format.h"
+#include "platform/registry.h"
+#include "res/resource.h"
+#include <commctrl.h>
+#include <ctime>
+#include <string>
+
+namespace nv {
+
+namespace {
+
+std::wstring g_uptimeFormat;
+
+constexpr wchar_t kProgramKey[] = L"SOFTWARE\\Quillmark Software\\Norvane\\";
+
+void WriteLastRun() {
+    UniqueKey key = CreateRegKey(HKEY_LOCAL_MACHINE, kProgramKey, KEY_ALL_ACCESS);
+    if (key) WriteRegDword(key.get(), L"LastRun", static_cast<DWORD>(time(nullptr)));
+}
+
+void SaveGeometry(HWND window) {
+    WINDOWPLACEMENT placement{sizeof(placement)};
+    GetWindowPlacement(window, &placement);
+    RECT rect;
+    GetWindowRect(window, &rect);
+    if (IsIconic(window)) {
+        // A minimised window sits far off the screen: keep the size and place it had before.
+        rect = placement.rcNormalPosition;
+    }
+    WriteSettingInt(L"SIZE", L"Left", rect.left);
+    WriteSettingInt(L"SIZE", L"Top", rect.top);
+    WriteSettingInt(L"SIZE", L"Right", rect.right - rect.left);
+    WriteSettingInt(L"SIZE", L"Bottom", rect.bottom - rect.top);
+    if (placement.showCmd == SW_SHOWMAXIMIZED) {
+        WriteSettingText(L"SIZE", L"ShowMaximized", L"1");
+        // Empty values make the next start use the centred default size.
+        for (const wchar_t *key : {L"Right", L"Bottom", L"Left", L"Top"}) WriteSettingText(L"SIZE", key, L"");
+    } else {
+        WriteSettingText(L"SIZE", L"ShowMaximized", L"0");
+    }
+}
+
+void OnSize(HWND window, UINT state) {
+    SendMessageW(App().statusBar, WM_SIZE, 0, 0);
+    RECT client;
+    GetClientRect(window, &client);
+    App().extraWidth = client.right - kDefaultClientWidth;
+    App().extraHeight = client.bottom - kDefaultClientHeight;
+    SetStatusParts();
+    if (state == SIZE_MINIMIZED && ReadSettingInt(L"OPTIONS", L"SystemTray", 1)) ShowWindow(window, SW_HIDE);
+}
+
+} // namespace
+
+void RegisterMainWindowClass(HINSTANCE instance, const wchar_t *className) {
+    WNDCLASSEXW wc{sizeof(wc)};
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = MainWindowProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_NORVANE));
+    wc.hIconSm = LoadIconW(instance, MAKEINTRESOURCEW(IDI_NORVANE_SMALL));
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = className;
+    RegisterClassExW(&wc);
+}
+
+void CreateStatusBar() {
+    AppState &app = App();
+    app.statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, ReadLanguageText(L"MAINPAGE", 105), WS_CHILD | WS_BORDER, 0,
+                                    0, 0, 0, app.mainWindow, reinterpret_cast<HMENU>(IDC_STATUSBAR), app.instance,
+                                    nullptr);
+    SetStatusParts();
+    SetStatusText(2, ReadLanguageText(L"MENUTEXT", 8));
+}
+
+void SetStatusParts() {
+    HWND bar = App().statusBar;
+    if (!bar) return;
+    RECT client;
+    GetClientRect(bar, &client);
+    int ends[4] = {310, 700 + App().extraWidth, 2000, client.right};
+    SendMessageW(bar, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(ends));
+}
+
+void SetStatusText(int part, const wchar_t *text) {
+    if (App().statusBar) SendMessageW(App().statusBar, SB_SETTEXTW, part, reinterpret_cast<LPARAM>(text));
+}
+
+void UpdateUptimeText() {
+    const unsigned long long ticks = GetTickCount();
+    const long long hours = ticks / 3600000;
+    const long long minutes = (ticks / 1000 % 3600) / 60;
+    const long long seconds = (ticks / 1000 % 3600) % 60;
+    SetStatusText(1, FormatText(g_uptimeFormat, {hours, minutes, seconds}).c_str());
+}
+
+void StartUptimeTimer() {
+    SetTimer(App().mainWindow, kTimerUptime, 1000, nullptr);
+    g_uptimeFormat = ReadLanguageText(L"MAINPAGE", 126);
+    UpdateUptimeText();
+}
+
+void CreateToolPage(int page) {
+    // The tool pages arrive with their tools.
+    (void)page;
+}
+
+void ApplyOnTop() {
+    const bool onTop = ReadSettingInt(L"OPTIONS", L"OnTop", 0) != 0;
+    SetWindowPos(App().mainWindow, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void ApplyNoSaver() {
+    const bool noSaver = ReadSettingInt(L"OPTIONS", L"NoSaver", 0) != 0;
+    SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, noSaver ? FALSE : TRUE, nullptr, SPIF_SENDCHANGE);
+}
+
+void RunShutdown(HWND window) {
+    ApplyTransparency(window, 0);
+    WriteLastRun();
+    SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, App().savedScreenSaverState, nullptr, SPIF_SENDCHANGE);
+    SaveGeometry(window);
+    KillTimer(window, kTimerUptime);
+    PostQuitMessage(0);
+}
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CLOSE:
+    case WM_DESTROY: RunShutdown(window); return 0;
+    case WM_SIZE: OnSize(window, static_cast<UINT>(wParam)); return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(window, &ps);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_GETMINMAXINFO: {
+        auto *info = reinterpret_cast<MINMAXINFO *>(lParam);
+        const SIZE size = App().defaultWindowSize;
+        if (size.cx > 0) info->ptMinTrackSize = {size.cx, size.cy};
+        return 0;
+    }
+    case WM_TIMER:
+        if (wParam == kTimerUptime && App().currentPage == 0) UpdateUptimeText();
+        return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+} // namespace nv

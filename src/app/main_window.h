@@ -1,0 +1,23 @@
+// The main window: its class, status bar, timer and the shutdown path.
+#pragma once
+#include <windows.h>
+
+namespace nv {
+
+void RegisterMainWindowClass(HINSTANCE instance, const wchar_t *className);
+void CreateStatusBar();
+void StartUptimeTimer();
+void CreateToolPage(int page);
+void ApplyOnTop();
+void ApplyNoSaver();
+// Status-bar part ends; part 1 grows with the window.
+void SetStatusParts();
+void SetStatusText(int part, const wchar_t *text);
+// Renews status part 1 with the time Windows has been running.
+void UpdateUptimeText();
+// Saves the geometry and the last-run time, restores what the program changed and posts the quit message.
+void RunShutdown(HWND window);
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+} // namespace nv

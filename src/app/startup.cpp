@@ -1,0 +1,266 @@
+#include "app/startup.h"
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/paths.h"
+#include "app/settings.h"
+#include "platform/handles.h"
+#include "platform/registry.h"
+#include "res/resource.h"
+#include <commctrl.h>
+#include <algorithm>
+
+namespace nv {
+
+namespace {
+
+AppState g_app;
+UniqueGdi g_splashBitmap;
+UniqueGdi g_splashFont;
+const wchar_t *g_splashText = L"";
+WNDPROC g_staticProc = nullptr;
+
+LRESULT CALLBACK SplashProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SETTEXT:
+        // The text is the caller's language-text buffer; it stays valid until the next read on this thread.
+        g_splashText = lParam ? reinterpret_cast<const wchar_t *>(lParam) : L"";
+        InvalidateRect(window, nullptr, TRUE);
+        UpdateWindow(window);
+        return TRUE;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        RECT client;
+        GetClientRect(window, &client);
+        if (g_splashBitmap) {
+            HDC memory = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(memory, g_splashBitmap.get());
+            BITMAP bm{};
+            GetObjectW(g_splashBitmap.get(), sizeof(bm), &bm);
+            BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+        }
+        RECT textRect{client.left, client.bottom - 18, client.right, client.bottom};
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(128, 128, 128));
+        HGDIOBJ oldFont = SelectObject(dc, g_splashFont.get());
+        DrawTextW(dc, g_splashText, -1, &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(dc, oldFont);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+void CreateSplash(HINSTANCE instance) {
+    g_splashBitmap.reset(LoadBitmapW(instance, MAKEINTRESOURCEW(IDB_SPLASH)));
+    BITMAP bm{};
+    if (g_splashBitmap) GetObjectW(g_splashBitmap.get(), sizeof(bm), &bm);
+    if (!g_splashFont) {
+        LOGFONTW lf{};
+        lf.lfHeight = -16;
+        lf.lfWeight = FW_BOLD;
+        lf.lfQuality = CLEARTYPE_QUALITY;
+        g_splashFont.reset(CreateFontIndirectW(&lf));
+    }
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - bm.bmWidth) / 2;
+    const int y = (work.bottom - bm.bmHeight) / 2;
+    HWND splash = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_DLGFRAME, x, y, bm.bmWidth,
+                                  bm.bmHeight, g_app.mainWindow, nullptr, instance, nullptr);
+    if (!splash) return;
+    // The frame takes room too: make the client area the size of the picture.
+    RECT window{0, 0, bm.bmWidth, bm.bmHeight};
+    AdjustWindowRectEx(&window, WS_POPUP | WS_DLGFRAME, FALSE, WS_EX_TOPMOST);
+    SetWindowPos(splash, HWND_TOPMOST, x, y, window.right - window.left, window.bottom - window.top,
+                 SWP_SHOWWINDOW);
+    g_staticProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(splash, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SplashProc)));
+    g_app.splashWindow = splash;
+    SetWindowTextW(splash, ReadLanguageText(L"MAINPAGE", 33));
+    ApplyTransparency(splash, 100 - ReadSettingInt(L"OPTIONS", L"Transparent", 3));
+}
+
+void SetSplashText(int key) {
+    if (g_app.splashWindow) SetWindowTextW(g_app.splashWindow, ReadLanguageText(L"MAINPAGE", key));
+}
+
+void CreateFonts() {
+    HFONT base = reinterpret_cast<HFONT>(SendMessageW(g_app.statusBar, WM_GETFONT, 0, 0));
+    if (!base) base = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    LOGFONTW lf{};
+    GetObjectW(base, sizeof(lf), &lf);
+    lf.lfQuality = CLEARTYPE_QUALITY;
+    g_app.normalFont = CreateFontIndirectW(&lf);
+    lf.lfWeight = FW_BOLD;
+    g_app.boldFont = CreateFontIndirectW(&lf);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfItalic = TRUE;
+    g_app.italicFont = CreateFontIndirectW(&lf);
+}
+
+// The dark title bar follows the user's app theme on Windows 8 and later.
+void ApplyDarkTitleBar(const VersionRecord &version) {
+    if (!version.valid || !(version.major > 6 || (version.major == 6 && version.minor >= 2))) return;
+    DWORD lightTheme = 0;
+    if (UniqueKey key = OpenRegKey(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                                   KEY_QUERY_VALUE))
+        lightTheme = ReadRegDword(key.get(), L"AppsUseLightTheme").value_or(0);
+    if (lightTheme != 0) return;
+    UniqueModule dwm(LoadLibraryW(L"dwmapi.dll"));
+    if (!dwm) return;
+    using SetAttributeFn = HRESULT(WINAPI *)(HWND, DWORD, LPCVOID, DWORD);
+    auto setAttribute = reinterpret_cast<SetAttributeFn>(
+        reinterpret_cast<void *>(GetProcAddress(dwm.get(), "DwmSetWindowAttribute")));
+    if (!setAttribute) return;
+    const BOOL dark = TRUE;
+    setAttribute(g_app.mainWindow, 20, &dark, sizeof(dark));
+}
+
+// Splash texts of the tool pages, in the order the pages are made.
+constexpr int kPageSplashTexts[] = {127, 135, 136, 137, 138, 139, 140, 200};
+
+} // namespace
+
+AppState &App() { return g_app; }
+
+void ApplyTransparency(HWND window, int opacityPercent) {
+    if (!window) return;
+    const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    if (opacityPercent != 0 && opacityPercent != 100) {
+        SetWindowLongPtrW(window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+        const int alpha = std::clamp(opacityPercent, 0, 100) * 255 / 100;
+        if (!SetLayeredWindowAttributes(window, 0, static_cast<BYTE>(alpha), LWA_ALPHA))
+            SetWindowLongPtrW(window, GWL_EXSTYLE, exStyle & ~WS_EX_LAYERED);
+    } else {
+        SetWindowLongPtrW(window, GWL_EXSTYLE, exStyle & ~WS_EX_LAYERED);
+    }
+    RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+bool ReplaceRunningCopy(const wchar_t *className, int waits, DWORD waitMs) {
+    HWND running = FindWindowW(className, nullptr);
+    if (!running) return true;
+    PostMessageW(running, WM_CLOSE, 0, 0);
+    for (int i = 0; i < waits && FindWindowW(className, nullptr); ++i) Sleep(waitMs);
+    if (HWND still = FindWindowW(className, nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(still, &pid);
+        if (pid && pid != GetCurrentProcessId()) {
+            UniqueKernelHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+            if (process && TerminateProcess(process.get(), 0)) WaitForSingleObject(process.get(), 2000);
+        }
+    }
+    return FindWindowW(className, nullptr) == nullptr;
+}
+
+RECT StartupWindowRect(SIZE defaultSize, const RECT &workArea, int screenWidth) {
+    int width = defaultSize.cx, height = defaultSize.cy;
+    if (ReadSettingInt(L"OPTIONS", L"SaveSize", 0)) {
+        width = ReadSettingInt(L"SIZE", L"Right", defaultSize.cx);
+        height = ReadSettingInt(L"SIZE", L"Bottom", defaultSize.cy);
+    }
+    // A stored size is never smaller than the default nor larger than the work area allows.
+    const int maxWidth = std::max<int>(defaultSize.cx, workArea.right - workArea.left);
+    const int maxHeight = std::max<int>(defaultSize.cy, workArea.bottom - workArea.top);
+    width = std::clamp(width, static_cast<int>(defaultSize.cx), maxWidth);
+    height = std::clamp(height, static_cast<int>(defaultSize.cy), maxHeight);
+    int x = screenWidth / 2 - width / 2;
+    int y = workArea.bottom / 2 - height / 2;
+    if (ReadSettingInt(L"OPTIONS", L"Position", 0)) {
+        x = ReadSettingInt(L"SIZE", L"Left", x);
+        y = ReadSettingInt(L"SIZE", L"Top", y);
+    }
+    // Keep the window on the work area, so that a stored position from another screen cannot lose it.
+    x = std::clamp(x, static_cast<int>(workArea.left), std::max<int>(workArea.left, workArea.right - width));
+    y = std::clamp(y, static_cast<int>(workArea.top), std::max<int>(workArea.top, workArea.bottom - height));
+    return RECT{x, y, x + width, y + height};
+}
+
+bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &options) {
+    g_app.instance = instance;
+    // 1-2: texts and the window class.
+    LoadStringW(instance, IDS_TITLE, g_app.title, 101);
+    LoadStringW(instance, IDS_CLASSNAME, g_app.className, 101);
+    RegisterMainWindowClass(instance, g_app.className);
+    // 3: the newest start wins.
+    if (options.replaceRunningCopy && !ReplaceRunningCopy(g_app.className)) return false;
+    // 4-5
+    INITCOMMONCONTROLSEX icc{sizeof(icc), 0x42FF};
+    InitCommonControlsEx(&icc);
+    InitPaths(options.programFolder.empty() ? ExecutableFolder() : options.programFolder);
+    // 6
+    g_app.mainWindow = CreateWindowExW(0, g_app.className, g_app.title, WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 0, 0,
+                                       0, 0, nullptr, nullptr, instance, nullptr);
+    if (!g_app.mainWindow) return false;
+    // 7-9
+    CreateSplash(instance);
+    const VersionRecord version = options.versionSource ? options.versionSource() : VersionRecord{};
+    const VersionInfo classified = ClassifyVersion(version);
+    g_app.versionClass = classified.versionClass;
+    g_app.buttonLook = classified.buttonLook;
+    ApplyTransparency(g_app.mainWindow, 100 - ReadSettingInt(L"OPTIONS", L"Transparent", 3));
+    // 10-12
+    CreateStatusBar();
+    StartUptimeTimer();
+    CreateFonts();
+    // 15
+    if (ReadSettingInt(L"OPTIONS", L"SaveSize", 0) && ReadSettingInt(L"SIZE", L"ShowMaximized", 0))
+        showCommand = SW_SHOWMAXIMIZED;
+    // 16: every tool makes its page once, hidden.
+    for (int page = 1; page <= 8; ++page) {
+        SetSplashText(kPageSplashTexts[page - 1]);
+        CreateToolPage(page);
+    }
+    // 17
+    ApplyOnTop();
+    SystemParametersInfoW(SPI_GETSCREENSAVEACTIVE, 0, &g_app.savedScreenSaverState, 0);
+    ApplyNoSaver();
+    g_app.magnet = ReadSettingInt(L"OPTIONS", L"Magnet", 0) != 0;
+    // 19: the default client size becomes the default window size.
+    RECT windowRect, clientRect;
+    GetWindowRect(g_app.mainWindow, &windowRect);
+    GetClientRect(g_app.mainWindow, &clientRect);
+    g_app.defaultWindowSize = {kDefaultClientWidth + (windowRect.right - windowRect.left) - clientRect.right,
+                               kDefaultClientHeight + (windowRect.bottom - windowRect.top) - clientRect.bottom};
+    RECT work{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) work = {0, 0, 1024, 768};
+    const RECT placed = StartupWindowRect(g_app.defaultWindowSize, work, GetSystemMetrics(SM_CXSCREEN));
+    SetWindowPos(g_app.mainWindow, nullptr, placed.left, placed.top, placed.right - placed.left,
+                 placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // 20
+    if (g_app.splashWindow) {
+        DestroyWindow(g_app.splashWindow);
+        g_app.splashWindow = nullptr;
+    }
+    // 21-22
+    ApplyDarkTitleBar(version);
+    ShowWindow(g_app.statusBar, SW_SHOW);
+    ShowWindow(g_app.mainWindow, showCommand);
+    UpdateWindow(g_app.mainWindow);
+    (void)options.runPasswordLock;
+    return true;
+}
+
+int RunMessageLoop() {
+    HACCEL accelerators = LoadAcceleratorsW(g_app.instance, MAKEINTRESOURCEW(IDA_MAIN));
+    SetFocus(g_app.mainWindow);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (!TranslateAcceleratorW(msg.hwnd, accelerators, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    return static_cast<int>(msg.wParam);
+}
+
+int NorvaneMain(HINSTANCE instance, int showCommand) {
+    if (!StartNorvane(instance, showCommand, StartupOptions{})) return 0;
+    return RunMessageLoop();
+}
+
+} // namespace nv

@@ -1,0 +1,18 @@
+// Fills the printf-style fields of a language text. Language files are edited by users and translators,
+// so the text is never handed to a printf-family function: each field takes the next argument of the
+// list when its kind fits, and any field the program does not know is copied as it stands.
+#pragma once
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace nv {
+
+using FormatArg = std::variant<long long, std::wstring>;
+
+// Understands %d %i %u %ld %lld %I64d (with flags, width and precision such as %.2d or %5d), %s %ls %S
+// and %%. A number field given a text argument, or a text field given a number, is left as it stands;
+// fields beyond the arguments are left as they stand too.
+std::wstring FormatText(const std::wstring &format, const std::vector<FormatArg> &args);
+
+} // namespace nv
