@@ -15,3 +15,4 @@ WINE_BIN=/usr/lib/wine/wine64
 WINESERVER_BIN=/usr/lib/wine/wineserver64
 [ -x "$WINE_BIN" ] || WINE_BIN=$(command -v wine64 || command -v wine)
 [ -x "$WINESERVER_BIN" ] || WINESERVER_BIN=$(command -v wineserver)
+export WINE_BIN WINESERVER_BIN

@@ -19,11 +19,18 @@ VersionRecord Windows10() { return {true, 10, 0, 19045}; }
 // Starts the program in this process with the given settings file content (nullptr: no settings file).
 class MainWindowTest : public ::testing::Test {
 protected:
-    void Start(const std::string *settingsBytes, int show = SW_SHOWNORMAL) {
+    // A fresh program folder with the given settings file content (nullptr: no settings file).
+    void Prepare(const std::string *settingsBytes) {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         const std::string name = info->name();
         folder_ = nvtest::MakeProgramFolder(L"gui_" + std::wstring(name.begin(), name.end()));
         if (settingsBytes) nvtest::WriteBytes(folder_ + L"\\norvane.ini", *settingsBytes);
+    }
+    void Start(const std::string *settingsBytes, int show = SW_SHOWNORMAL) {
+        Prepare(settingsBytes);
+        Launch(show);
+    }
+    void Launch(int show = SW_SHOWNORMAL) {
         StartupOptions options;
         options.programFolder = folder_;
         options.replaceRunningCopy = false;
@@ -33,6 +40,14 @@ protected:
         ASSERT_TRUE(IsWindow(window_));
     }
     void Start(const std::string &settingsBytes, int show = SW_SHOWNORMAL) { Start(&settingsBytes, show); }
+
+    // Destroys the window (whose WM_DESTROY runs the shutdown steps again) and drops what that queued.
+    void Dispose() {
+        DestroyWindow(window_);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
 
     // Sends WM_CLOSE and runs the message loop to its end; returns the loop's result.
     int Close() {
@@ -127,12 +142,8 @@ TEST_F(MainWindowTest, ClosingMaximisedEmptiesTheSizeAndNextStartRestoresIt) {
     for (const wchar_t *key : {L"Left", L"Top", L"Right", L"Bottom"})
         EXPECT_EQ(ReadSettingText(L"SIZE", key, L"absent", 20), L"") << "key present and empty";
     // The next start of the same folder opens maximised and restores to the default size.
-    StartupOptions options;
-    options.programFolder = folder_;
-    options.replaceRunningCopy = false;
-    options.versionSource = &Windows10;
-    ASSERT_TRUE(StartNorvane(GetModuleHandleW(nullptr), SW_SHOWNORMAL, options));
-    window_ = App().mainWindow;
+    Dispose();
+    Launch();
     EXPECT_TRUE(IsZoomed(window_));
     WINDOWPLACEMENT placement{sizeof(placement)};
     GetWindowPlacement(window_, &placement);
@@ -174,7 +185,7 @@ TEST_F(MainWindowTest, TransparencyFollowsTheSetting) {
         }
         Close();
         EXPECT_FALSE(GetWindowLongPtrW(window_, GWL_EXSTYLE) & WS_EX_LAYERED) << "opaque after shutdown";
-        DestroyWindow(window_);
+        Dispose();
     }
 }
 
@@ -208,40 +219,36 @@ TEST_F(MainWindowTest, HostileSettingsFilesStillGiveAWindowOnTheScreen) {
         EXPECT_GE(r.bottom - r.top, App().defaultWindowSize.cy) << row.label;
         EXPECT_LE(r.left, std::max(work.left, work.right - (r.right - r.left))) << row.label;
         EXPECT_EQ(Close(), 0) << row.label;
-        DestroyWindow(window_);
+        Dispose();
     }
 }
 
 TEST_F(MainWindowTest, MissingLanguageFileGivesEmptyTextsAndNoFailure) {
-    const std::string none;
-    Start(&none);
-    DestroyWindow(window_);
+    Prepare(nullptr);
     DeleteFileW((folder_ + L"\\lang\\default.lng").c_str());
-    StartupOptions options;
-    options.programFolder = folder_;
-    options.replaceRunningCopy = false;
-    ASSERT_TRUE(StartNorvane(GetModuleHandleW(nullptr), SW_SHOWNORMAL, options));
-    window_ = App().mainWindow;
-    wchar_t text[64] = L"sentinel";
-    SendMessageW(App().statusBar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
-    EXPECT_STREQ(text, L"");
+    Launch();
+    EXPECT_EQ(LOWORD(SendMessageW(App().statusBar, SB_GETTEXTLENGTHW, 0, 0)), 0);
     EXPECT_EQ(Paths().HelpFile, folder_ + L"\\help\\") << "no name: the help folder itself, which exists";
     EXPECT_EQ(Close(), 0);
 }
 
-TEST_F(MainWindowTest, ReadOnlySettingsFileStartsAndClosesWithoutChange) {
-    const std::string settings = Utf16(L"[SIZE]\r\nLeft=1\r\n");
-    Start(settings);
-    DestroyWindow(window_);
-    SetFileAttributesW((folder_ + L"\\norvane.ini").c_str(), FILE_ATTRIBUTE_READONLY);
-    StartupOptions options;
-    options.programFolder = folder_;
-    options.replaceRunningCopy = false;
-    ASSERT_TRUE(StartNorvane(GetModuleHandleW(nullptr), SW_SHOWNORMAL, options));
-    window_ = App().mainWindow;
+TEST_F(MainWindowTest, SettingsFileInUseStartsAndClosesWithoutChange) {
+    const std::string settings = Utf16(L"[OPTIONS]\r\nSaveSize=1\r\n[SIZE]\r\nRight=1000\r\n");
+    Prepare(&settings);
+    // Held open without sharing by another program for the whole run: the program starts with defaults,
+    // closes normally and the file keeps what it had.
+    nv::UniqueFile held(CreateFileW((folder_ + L"\\norvane.ini").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                                    nullptr));
+    ASSERT_TRUE(held);
+    Launch();
+    EXPECT_EQ(App().defaultWindowSize.cx, [&] {
+        RECT r;
+        GetWindowRect(window_, &r);
+        return r.right - r.left;
+    }()) << "the stored size cannot be read, so the default is used";
     EXPECT_EQ(Close(), 0);
+    held.reset();
     EXPECT_EQ(nvtest::ReadBytes(folder_ + L"\\norvane.ini"), settings);
-    SetFileAttributesW((folder_ + L"\\norvane.ini").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 } // namespace

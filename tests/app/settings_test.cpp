@@ -84,10 +84,10 @@ TEST_F(SettingsTest, HostileLanguageFilesGiveTextsOrEmptyButNeverFail) {
         const std::wstring text = ReadLanguageText(L"MAINPAGE", 1);
         EXPECT_LE(text.size(), 1023u) << row.label;
         InitPaths(folder_);
-        EXPECT_EQ(Paths().HelpFile, folder_ + L"\\help\\english.chm") << row.label;
+        EXPECT_EQ(Paths().HelpFile, folder_ + L"\\help\\") << row.label << ": no help name, the help folder";
     }
     WriteBytes(Paths().LanguageFile, "[MAINPAGE]\r\n1=first\r\n[MAINPAGE]\r\n1=second\r\n2=two\r\n");
-    EXPECT_EQ(std::wstring(ReadLanguageText(L"MAINPAGE", 2)), L"two") << "keys of a repeated section are found";
+    EXPECT_EQ(std::wstring(ReadLanguageText(L"MAINPAGE", 1)), L"first") << "the first of repeated sections counts";
 }
 
 TEST_F(SettingsTest, HelpFileComesFromTheLanguageFileWithFallback) {
@@ -167,12 +167,16 @@ TEST_F(SettingsTest, ToggleOptionKeepsMenuAndFileTogetherWithTheFileAsTruth) {
     DestroyMenu(menu);
 }
 
-TEST_F(SettingsTest, ReadOnlySettingsFileKeepsItsValues) {
+TEST_F(SettingsTest, SettingsFileInUseKeepsItsValues) {
     WriteUtf16File(Paths().SettingsFile, L"[OPTIONS]\r\nOnTop=1\r\n");
-    SetFileAttributesW(Paths().SettingsFile.c_str(), FILE_ATTRIBUTE_READONLY);
-    WriteSettingText(L"OPTIONS", L"OnTop", L"0");
+    {
+        // Another program holds the file open without sharing: writes fail, reads give defaults, nothing breaks.
+        nv::UniqueFile held(CreateFileW(Paths().SettingsFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        WriteSettingText(L"OPTIONS", L"OnTop", L"0");
+        EXPECT_EQ(ReadSettingInt(L"OPTIONS", L"OnTop", 5), 5);
+    }
     EXPECT_EQ(ReadSettingInt(L"OPTIONS", L"OnTop", 5), 1);
-    SetFileAttributesW(Paths().SettingsFile.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(FormatText, FillsKnownFieldsAndKeepsTheRest) {

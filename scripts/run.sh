@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Norvane and starts it in its own safe Wine prefix.
+# With no display it runs on a virtual screen (Xvfb), takes a screenshot into build/screenshot.png after
+# a few seconds and ends the program.
+#   scripts/run.sh            NORVANE_SHOT_DELAY=8 scripts/run.sh
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+scripts/install-deps.sh
+build=${NORVANE_BUILD_DIR:-$here/build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target norvane_dist
+scripts/make-prefix.sh "$build/wine-run" "$build/sandbox" x11
+export NORVANE_WINE_ROOT="$build/wine-run"
+. scripts/wine-env.sh
+exe='D:\dist\Norvane\Norvane.exe'
+
+if [ -n "${DISPLAY:-}" ]; then
+    "$WINESERVER_BIN" -p </dev/null >/dev/null 2>&1
+    "$WINE_BIN" "$exe" </dev/null
+    "$WINESERVER_BIN" -k >/dev/null 2>&1 || true
+    exit 0
+fi
+
+shot="$build/screenshot.png"
+delay=${NORVANE_SHOT_DELAY:-6}
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    "$WINESERVER_BIN" -p </dev/null >/dev/null 2>&1
+    "$WINE_BIN" explorer /desktop=Norvane,1280x800 "$1" </dev/null >/dev/null 2>&1 &
+    sleep "$2"
+    import -window root "$3"
+    "$WINESERVER_BIN" -k >/dev/null 2>&1 || true
+' run "$exe" "$delay" "$shot"
+echo "Norvane ran on a virtual screen; screenshot: $shot"
