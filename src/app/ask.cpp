@@ -1,0 +1,19 @@
+#include "app/ask.h"
+
+namespace nv {
+
+namespace {
+AskHook &Hook() {
+    static AskHook hook;
+    return hook;
+}
+} // namespace
+
+void SetAskHook(AskHook hook) { Hook() = std::move(hook); }
+
+int Ask(HWND owner, const std::wstring &text, const std::wstring &caption, UINT type) {
+    if (Hook()) return Hook()(text, caption, type);
+    return MessageBoxW(owner, text.c_str(), caption.c_str(), type);
+}
+
+} // namespace nv

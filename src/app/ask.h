@@ -1,0 +1,17 @@
+// Every message box of the program goes through Ask, so that tests can answer questions and see
+// messages without a screen.
+#pragma once
+#include <windows.h>
+#include <functional>
+#include <string>
+
+namespace nv {
+
+// MessageBoxW with the main window's rules; returns the button chosen (IDYES, IDNO, IDOK, ...).
+int Ask(HWND owner, const std::wstring &text, const std::wstring &caption, UINT type);
+
+// Tests install a hook that answers instead of the message box; an empty hook restores real boxes.
+using AskHook = std::function<int(const std::wstring &text, const std::wstring &caption, UINT type)>;
+void SetAskHook(AskHook hook);
+
+} // namespace nv

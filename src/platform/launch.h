@@ -1,0 +1,40 @@
+// Every program, document, folder or web page the program opens goes through Launch, so that tests can
+// record what would be started instead of starting it.
+#pragma once
+#include "platform/handles.h"
+#include <functional>
+#include <string>
+
+namespace nv {
+
+struct LaunchRequest {
+    std::wstring verb;       // "open", "properties", ...; empty: the default verb
+    std::wstring file;       // program, document, folder, shell: name or URL
+    std::wstring parameters; // already quoted (QuoteArgument) where they hold outside text
+    std::wstring directory;  // working folder; empty: none
+    HWND owner = nullptr;
+    int show = SW_SHOWNORMAL;
+    bool suspendRedirection = false; // turn off 32-bit file-system redirection around the call
+    bool extended = false;           // ShellExecuteExW with the process handle and item-list verbs
+};
+
+struct LaunchResult {
+    // ShellExecute's answer: above 32 means started; 2 is file-not-found, 3 path-not-found and so on.
+    INT_PTR code = 0;
+    UniqueKernelHandle process; // only for extended requests, when the shell gave one
+    bool started() const { return code > 32; }
+};
+
+LaunchResult Launch(const LaunchRequest &request);
+
+// Tests install a hook that sees every request and answers instead of the shell; an empty hook restores
+// real launches.
+using LaunchHook = std::function<LaunchResult(const LaunchRequest &)>;
+void SetLaunchHook(LaunchHook hook);
+
+// Quotes one argument for a command line so that the started program sees exactly this text as one
+// argument (the rules of CommandLineToArgvW): spaces, tabs, quotes and backslashes before quotes cannot
+// split it or add arguments.
+std::wstring QuoteArgument(const std::wstring &argument);
+
+} // namespace nv
