@@ -8,4 +8,6 @@ if [ -e "$WINEPREFIX/dosdevices/z:" ]; then
     echo "winerun: refusing to run, drive Z: is mapped in $WINEPREFIX" >&2
     exit 97
 fi
+# Start in the sandbox drive (D:\), not in a host folder that no drive maps.
+cd "$WINEPREFIX/dosdevices/d:/" 2>/dev/null || true
 exec "$WINE_BIN" "$@"
