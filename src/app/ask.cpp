@@ -7,6 +7,10 @@ AskHook &Hook() {
     static AskHook hook;
     return hook;
 }
+OpenFileHook &FileHook() {
+    static OpenFileHook hook;
+    return hook;
+}
 } // namespace
 
 void SetAskHook(AskHook hook) { Hook() = std::move(hook); }
@@ -14,6 +18,13 @@ void SetAskHook(AskHook hook) { Hook() = std::move(hook); }
 int Ask(HWND owner, const std::wstring &text, const std::wstring &caption, UINT type) {
     if (Hook()) return Hook()(text, caption, type);
     return MessageBoxW(owner, text.c_str(), caption.c_str(), type);
+}
+
+void SetOpenFileHook(OpenFileHook hook) { FileHook() = std::move(hook); }
+
+bool ChooseOpenFile(OPENFILENAMEW &request) {
+    if (FileHook()) return FileHook()(request);
+    return GetOpenFileNameW(&request) != FALSE;
 }
 
 } // namespace nv

@@ -2,6 +2,7 @@
 // messages without a screen.
 #pragma once
 #include <windows.h>
+#include <commdlg.h>
 #include <functional>
 #include <string>
 
@@ -13,5 +14,10 @@ int Ask(HWND owner, const std::wstring &text, const std::wstring &caption, UINT 
 // Tests install a hook that answers instead of the message box; an empty hook restores real boxes.
 using AskHook = std::function<int(const std::wstring &text, const std::wstring &caption, UINT type)>;
 void SetAskHook(AskHook hook);
+
+// The file-open dialog (GetOpenFileNameW); tests install a hook that fills the record and answers.
+bool ChooseOpenFile(OPENFILENAMEW &request);
+using OpenFileHook = std::function<bool(OPENFILENAMEW &request)>;
+void SetOpenFileHook(OpenFileHook hook);
 
 } // namespace nv
