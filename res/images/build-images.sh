@@ -5,10 +5,33 @@ set -euo pipefail
 src=$1; out=$2
 mkdir -p "$out"
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
-for size in 16 24 32 48 64 256; do
-    rsvg-convert -w $size -h $size "$src/norvane.svg" -o "$tmp/icon-$size.png"
+
+# icon SVG ICO SIZE...: an icon file holding each size.
+icon() {
+    local svg=$1 ico=$2; shift 2
+    local pngs=()
+    for size in "$@"; do
+        rsvg-convert -w "$size" -h "$size" "$svg" -o "$tmp/$size.png"
+        pngs+=("$tmp/$size.png")
+    done
+    convert "${pngs[@]}" "$ico"
+}
+# bitmap SVG BMP: a 24-bit bitmap the resource compiler and LoadBitmap take.
+bitmap() {
+    rsvg-convert "$1" -o "$tmp/bitmap.png"
+    convert "$tmp/bitmap.png" -background white -alpha remove -alpha off -type TrueColor BMP3:"$2"
+}
+
+icon "$src/norvane.svg" "$out/norvane.ico" 16 24 32 48 64 256
+icon "$src/norvane.svg" "$out/norvane_small.ico" 16 32
+bitmap "$src/splash.svg" "$out/splash.bmp"
+
+python3 "$src/make_images.py" "$tmp/gen"
+for svg in "$tmp"/gen/*.svg; do
+    name=$(basename "$svg" .svg)
+    case "$name" in
+        icon*) icon "$svg" "$out/$name.ico" 16 24 32 48 ;;
+        *) bitmap "$svg" "$out/$name.bmp" ;;
+    esac
 done
-convert "$tmp"/icon-{16,24,32,48,64,256}.png "$out/norvane.ico"
-convert "$tmp"/icon-{16,32}.png "$out/norvane_small.ico"
-rsvg-convert "$src/splash.svg" -o "$tmp/splash.png"
-convert "$tmp/splash.png" -background white -alpha remove -alpha off -type TrueColor BMP3:"$out/splash.bmp"
+cp "$tmp/gen/images.rc" "$out/images.rc"
