@@ -121,6 +121,23 @@ void ApplyNoSaver() {
     SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, noSaver ? FALSE : TRUE, nullptr, SPIF_SENDCHANGE);
 }
 
+RECT MagnetSnap(const RECT &proposed, const RECT &previous, const RECT &work, int cxDrag, int cyDrag) {
+    RECT r = proposed;
+    const auto shiftY = [&r](int dy) {
+        r.top += dy;
+        r.bottom += dy;
+    };
+    const auto shiftX = [&r](int dx) {
+        r.left += dx;
+        r.right += dx;
+    };
+    if (r.top < 20 && previous.top > r.top) shiftY(-r.top);
+    else if (r.bottom > work.bottom - 20 && previous.bottom < r.bottom) shiftY(work.bottom + 2 * cxDrag - r.bottom);
+    if (r.left < 20 && previous.left > r.left) shiftX(-2 * cyDrag - r.left);
+    else if (r.right > work.right - 20 && previous.right < r.right) shiftX(work.right + 2 * cyDrag - r.right);
+    return r;
+}
+
 void RunShutdown(HWND window) {
     ApplyTransparency(window, 0);
     WriteLastRun();
@@ -146,6 +163,18 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         const SIZE size = App().defaultWindowSize;
         if (size.cx > 0) info->ptMinTrackSize = {size.cx, size.cy};
         return 0;
+    }
+    case WM_MOVING: {
+        static RECT previous{};
+        if (App().magnet) {
+            RECT work;
+            if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+                auto *rect = reinterpret_cast<RECT *>(lParam);
+                *rect = MagnetSnap(*rect, previous, work, GetSystemMetrics(SM_CXDRAG), GetSystemMetrics(SM_CYDRAG));
+                previous = *rect;
+            }
+        }
+        return 1;
     }
     case WM_TIMER:
         if (wParam == kTimerUptime && App().currentPage == 0) UpdateUptimeText();

@@ -18,6 +18,10 @@ void UpdateUptimeText();
 // Saves the geometry and the last-run time, restores what the program changed and posts the quit message.
 void RunShutdown(HWND window);
 
+// Window snapping while the window is dragged: a rectangle moving towards a work-area edge and within 20
+// pixels of it is pulled to (and slightly past) that edge. previous is the rectangle of the last move.
+RECT MagnetSnap(const RECT &proposed, const RECT &previous, const RECT &workArea, int cxDrag, int cyDrag);
+
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace nv

@@ -1,4 +1,5 @@
 // Start-up decisions that need no window: the Windows version classes and where the window is placed.
+#include "app/main_window.h"
 #include "app/paths.h"
 #include "app/startup.h"
 #include "app/version.h"
@@ -82,6 +83,37 @@ TEST(StartupWindowRect, StoredGeometryIsUsedAndKeptOnTheScreen) {
     for (const Row &row : rows) {
         nvtest::WriteUtf16File(Paths().SettingsFile, row.settings);
         const RECT r = StartupWindowRect(def, work, screen);
+        EXPECT_EQ(r.left, row.expected.left) << row.label;
+        EXPECT_EQ(r.top, row.expected.top) << row.label;
+        EXPECT_EQ(r.right, row.expected.right) << row.label;
+        EXPECT_EQ(r.bottom, row.expected.bottom) << row.label;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(MagnetSnap, PullsTowardsTheEdgeItMovesTo) {
+    const RECT work{0, 0, 1280, 760};
+    const int cx = 4, cy = 4; // drag thresholds
+    struct Row {
+        const char *label;
+        RECT proposed, previous, expected;
+    } rows[] = {
+        {"moving up near the top: top 0", {100, 15, 600, 415}, {100, 30, 600, 430}, {100, 0, 600, 400}},
+        {"near the top but moving down: unchanged", {100, 15, 600, 415}, {100, 10, 600, 410}, {100, 15, 600, 415}},
+        {"moving down near the bottom: bottom past the work area",
+         {100, 345, 600, 745}, {100, 300, 600, 700}, {100, 360 + 2 * cx, 600, 760 + 2 * cx}},
+        {"moving left near the left edge", {10, 100, 510, 500}, {50, 100, 550, 500}, {-2 * cy, 100, 500 - 2 * cy, 500}},
+        {"moving right near the right edge",
+         {775, 100, 1275, 500}, {700, 100, 1200, 500}, {780 + 2 * cy, 100, 1280 + 2 * cy, 500}},
+        {"middle of the screen: unchanged", {300, 200, 800, 600}, {290, 190, 790, 590}, {300, 200, 800, 600}},
+        {"first move compares with a zero rectangle", {10, 10, 510, 510}, {0, 0, 0, 0}, {10, 10, 510, 510}},
+        {"corner: both directions", {12, 12, 512, 512}, {30, 30, 530, 530}, {-2 * cy, 0, 500 - 2 * cy, 500}},
+    };
+    for (const Row &row : rows) {
+        const RECT r = nv::MagnetSnap(row.proposed, row.previous, work, cx, cy);
         EXPECT_EQ(r.left, row.expected.left) << row.label;
         EXPECT_EQ(r.top, row.expected.top) << row.label;
         EXPECT_EQ(r.right, row.expected.right) << row.label;
