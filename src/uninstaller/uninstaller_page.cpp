@@ -1,0 +1,69 @@
+// The Uninstaller page: four tabs for the install monitor, the monitored installations, what the monitor
+// watches and the uninstall entries. The installations tab holds a second tab control below its record
+// list (which keeps that tab short), one sub-tab per kind of change.
+#include "app/tab_page.h"
+#include "app/tool_pages.h"
+#include "res/resource.h"
+
+namespace nv {
+
+namespace {
+
+constexpr int kInstallationsTab = 1;
+
+TabPage g_tabs{IDC_UNINSTALL_TABS,
+               {108, 8},
+               {
+                   {Lang(L"CLEANUN", 52), {719, 548, true}, Lang(L"CLEANUN", 105)},
+                   {Lang(L"CLEANUN", 53), {830, 232}, Lang(L"CLEANUN", 106)},
+                   {Lang(L"CLEANUN", 54), {830, 548, true}, Lang(L"CLEANUN", 107)},
+                   {Lang(L"REG", 104), {830, 548, true}, Lang(L"REG", 167)},
+               }};
+
+// The start-up file captions are not language texts; their trailing blanks widen the tabs.
+TabPage g_changeTabs{IDC_UNINSTALL_CHANGE_TABS,
+                     {108, 244},
+                     {
+                         {Lang(L"CLEANUN", 44), {830, 312, true}},
+                         {Lang(L"CLEANUN", 45), {830, 312, true}},
+                         {Fixed(L"Win.ini   "), {830, 312, true}},
+                         {Fixed(L"System.ini "), {830, 312, true}},
+                         {Fixed(L"Autoexec.bat "), {830, 312, true}},
+                         {Fixed(L"Config.sys "), {830, 312, true}},
+                     }};
+
+void Create() {
+    CreateTabPage(g_tabs);
+    CreateTabPage(g_changeTabs);
+}
+
+void Command(WORD, WORD) {}
+
+void Status() {
+    WriteTabStatus(g_tabs);
+}
+
+void ShowTab(bool show) {
+    ShowTabPage(g_tabs, show);
+    ShowTabPage(g_changeTabs, show && g_tabs.shownTab == kInstallationsTab);
+    if (show) Status();
+}
+
+void Layout() {
+    LayoutTabPage(g_tabs);
+    LayoutTabPage(g_changeTabs);
+}
+
+LRESULT Notify(NMHDR *header) {
+    if (IsTabChange(g_tabs, header) || IsTabChange(g_changeTabs, header)) ShowTab(true);
+    return 0;
+}
+
+} // namespace
+
+const PageOps &UninstallerPageOps() {
+    static const PageOps ops{Create, Command, ShowTab, Status, Layout, Notify};
+    return ops;
+}
+
+} // namespace nv
