@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -112,12 +113,11 @@ void DrawCheckMark(HDC dc, const RECT &area, COLORREF ink, COLORREF paper) {
            area.top + (area.bottom - area.top - bm.bmHeight) / 2, bm.bmWidth, bm.bmHeight, source.get(), 0, 0, SRCCOPY);
 }
 
-} // namespace
-
-void AddMenuSideBanner(HMENU popup, const wchar_t *title) {
+void AddBanner(HMENU popup, const wchar_t *title) {
     ReleaseBlocks(popup);
     const int count = GetMenuItemCount(popup);
     if (count <= 0) return;
+    g_blocks.reserve(g_blocks.size() + 1); // so that the block is kept once items point at it
     BannerBlock block;
     block.menu = popup;
     block.count = count;
@@ -175,34 +175,7 @@ void AddMenuSideBanner(HMENU popup, const wchar_t *title) {
     g_blocks.push_back(std::move(block));
 }
 
-void ReleaseMenuSideBanner(HMENU popup) {
-    std::erase_if(g_blocks, [popup](const BannerBlock &block) { return block.menu == popup; });
-}
-
-const MenuItemRecord *FindMenuItemRecord(ULONG_PTR itemData) {
-    for (const BannerBlock &block : g_blocks) {
-        const auto first = reinterpret_cast<ULONG_PTR>(block.records.get());
-        const ULONG_PTR end = first + block.count * sizeof(MenuItemRecord);
-        if (itemData < first || itemData >= end || (itemData - first) % sizeof(MenuItemRecord)) continue;
-        const auto *record = reinterpret_cast<const MenuItemRecord *>(itemData);
-        if (std::memcmp(record->signature, kMenuRecordSignature, sizeof(kMenuRecordSignature)) == 0) return record;
-    }
-    return nullptr;
-}
-
-bool MeasureMenuBannerItem(MEASUREITEMSTRUCT *measure) {
-    if (!measure || measure->CtlType != ODT_MENU) return false;
-    const MenuItemRecord *record = FindMenuItemRecord(measure->itemData);
-    if (!record) return false;
-    measure->itemWidth = record->width;
-    measure->itemHeight = record->height;
-    return true;
-}
-
-bool DrawMenuBannerItem(const DRAWITEMSTRUCT *draw) {
-    if (!draw || draw->CtlType != ODT_MENU) return false;
-    const MenuItemRecord *record = FindMenuItemRecord(draw->itemData);
-    if (!record) return false;
+void DrawItem(const DRAWITEMSTRUCT *draw, const MenuItemRecord *record) {
     const HDC dc = draw->hDC;
     const RECT &item = draw->rcItem;
     const int height = item.bottom - item.top;
@@ -220,7 +193,7 @@ bool DrawMenuBannerItem(const DRAWITEMSTRUCT *draw) {
         FillRect(dc, &rest, GetSysColorBrush(COLOR_MENU));
         RECT line{rest.left, item.top + height / 2 - 1, rest.right, item.top + height / 2 + 1};
         DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
-        return true;
+        return;
     }
     // The selected fill is system colour 2, the active caption colour.
     const int fillIndex = selected ? COLOR_ACTIVECAPTION : COLOR_MENU;
@@ -258,6 +231,51 @@ bool DrawMenuBannerItem(const DRAWITEMSTRUCT *draw) {
     }
     SetBkMode(dc, oldMode);
     SelectObject(dc, oldFont);
+}
+
+} // namespace
+
+void AddMenuSideBanner(HMENU popup, const wchar_t *title) {
+    try {
+        AddBanner(popup, title);
+    } catch (const std::bad_alloc &) {
+        // Out of memory: the menu keeps its plain items.
+    }
+}
+
+void ReleaseMenuSideBanner(HMENU popup) {
+    std::erase_if(g_blocks, [popup](const BannerBlock &block) { return block.menu == popup; });
+}
+
+const MenuItemRecord *FindMenuItemRecord(ULONG_PTR itemData) {
+    for (const BannerBlock &block : g_blocks) {
+        const auto first = reinterpret_cast<ULONG_PTR>(block.records.get());
+        const ULONG_PTR end = first + block.count * sizeof(MenuItemRecord);
+        if (itemData < first || itemData >= end || (itemData - first) % sizeof(MenuItemRecord)) continue;
+        const auto *record = reinterpret_cast<const MenuItemRecord *>(itemData);
+        if (std::memcmp(record->signature, kMenuRecordSignature, sizeof(kMenuRecordSignature)) == 0) return record;
+    }
+    return nullptr;
+}
+
+bool MeasureMenuBannerItem(MEASUREITEMSTRUCT *measure) {
+    if (!measure || measure->CtlType != ODT_MENU) return false;
+    const MenuItemRecord *record = FindMenuItemRecord(measure->itemData);
+    if (!record) return false;
+    measure->itemWidth = record->width;
+    measure->itemHeight = record->height;
+    return true;
+}
+
+bool DrawMenuBannerItem(const DRAWITEMSTRUCT *draw) {
+    if (!draw || draw->CtlType != ODT_MENU) return false;
+    const MenuItemRecord *record = FindMenuItemRecord(draw->itemData);
+    if (!record) return false;
+    try {
+        DrawItem(draw, record);
+    } catch (const std::bad_alloc &) {
+        // Out of memory for the item's texts: the item stays as the system left it.
+    }
     return true;
 }
 
