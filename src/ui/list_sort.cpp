@@ -1,0 +1,88 @@
+#include "ui/list_sort.h"
+#include <commctrl.h>
+#include <array>
+
+namespace nv {
+
+namespace {
+
+bool g_descending = false; // the next column click sorts in this direction
+
+struct SortContext {
+    HWND list;
+    int column;
+    bool descending;
+};
+
+struct Unit {
+    const wchar_t *marker;
+    const wchar_t *withPoint; // a decimal text is in tenths of the unit
+    const wchar_t *withoutPoint;
+};
+
+constexpr std::array<Unit, 4> kUnits{{
+    {L" bytes", L"", L""},
+    {L" KB", L"000", L"0000"},
+    {L" MB", L"000000", L"0000000"},
+    {L" GB", L"000000000", L"0000000000"},
+}};
+
+bool StartsWithDigit(const std::wstring &text) {
+    return !text.empty() && text[0] >= L'0' && text[0] <= L'9';
+}
+
+std::wstring ItemText(HWND list, int item, int column) {
+    wchar_t text[kSortTextChars + 1] = L"";
+    ListView_GetItemText(list, item, column, text, kSortTextChars + 1);
+    return text;
+}
+
+int CALLBACK CompareItems(LPARAM first, LPARAM second, LPARAM contextParam) {
+    const auto *context = reinterpret_cast<const SortContext *>(contextParam);
+    try {
+        const int result = CompareSortTexts(ItemText(context->list, static_cast<int>(first), context->column),
+                                            ItemText(context->list, static_cast<int>(second), context->column));
+        return context->descending ? -result : result;
+    } catch (...) {
+        return 0; // out of memory: leave the pair as it is
+    }
+}
+
+void SortList(HWND list, int column, bool descending) {
+    SortContext context{list, column, descending};
+    ListView_SortItemsEx(list, CompareItems, reinterpret_cast<LPARAM>(&context));
+}
+
+} // namespace
+
+std::wstring SortKey(const std::wstring &text) {
+    if (!StartsWithDigit(text)) return text;
+    std::wstring key = text;
+    for (const Unit &unit : kUnits) {
+        const size_t at = text.find(unit.marker);
+        if (at == std::wstring::npos) continue;
+        key = text.substr(0, at);
+        const size_t point = key.find(L'.');
+        if (point != std::wstring::npos) key.erase(point, 1);
+        key += point != std::wstring::npos ? unit.withPoint : unit.withoutPoint;
+        if (!key.empty() && key[0] == L'0') key.erase(0, 1);
+        break;
+    }
+    if (key.size() < kSortKeyWidth) key.insert(0, kSortKeyWidth - key.size(), L'0');
+    return key;
+}
+
+int CompareSortTexts(const std::wstring &a, const std::wstring &b) {
+    return lstrcmpiW(SortKey(a).c_str(), SortKey(b).c_str());
+}
+
+void SortListByColumn(HWND list, int column) {
+    SortList(list, column, g_descending);
+    g_descending = !g_descending;
+}
+
+void SortListAscending(HWND list, int column) {
+    SortList(list, column, false);
+}
+
+} // namespace nv
