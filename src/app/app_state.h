@@ -23,6 +23,9 @@ struct AppState {
     int extraWidth = 0;  // how far the window is wider than its default size
     int extraHeight = 0; // and taller
     int currentPage = 0;
+    bool homeTextsShown = true;  // the home page shows its own two texts, not a tool's description
+    bool laidOutMaximised = false; // the hidden pages were laid out for the maximised window
+    bool trayIconShown = false;  // minimising hides the window only when the tray icon can bring it back
 };
 
 AppState &App();
@@ -30,5 +33,6 @@ AppState &App();
 constexpr int kDefaultClientWidth = 943;
 constexpr int kDefaultClientHeight = 587;
 constexpr UINT kTimerUptime = 1;
+constexpr UINT kTrayMessage = 1041; // the tray icon's callback message
 
 } // namespace nv

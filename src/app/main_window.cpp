@@ -3,6 +3,13 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/text_format.h"
+#include "app/commands.h"
+#include "app/menu.h"
+#include "app/pages.h"
+#include "ui/button_ex.h"
+#include "ui/list_sort.h"
+#include "ui/menu_banner.h"
+#include <windowsx.h>
 #include "platform/registry.h"
 #include "res/resource.h"
 #include <commctrl.h>
@@ -45,13 +52,68 @@ void SaveGeometry(HWND window) {
 }
 
 void OnSize(HWND window, UINT state) {
-    SendMessageW(App().statusBar, WM_SIZE, 0, 0);
-    RECT client;
-    GetClientRect(window, &client);
-    App().extraWidth = client.right - kDefaultClientWidth;
-    App().extraHeight = client.bottom - kDefaultClientHeight;
-    SetStatusParts();
-    if (state == SIZE_MINIMIZED && ReadSettingInt(L"OPTIONS", L"SystemTray", 1)) ShowWindow(window, SW_HIDE);
+    AppState &app = App();
+    SendMessageW(app.statusBar, WM_SIZE, 0, 0);
+    LayoutCurrentPage();
+    // Minimised, the window lives on in the tray; never hide it when no tray icon could bring it back.
+    if (state == SIZE_MINIMIZED && app.trayIconShown && ReadSettingInt(L"OPTIONS", L"SystemTray", 1))
+        ShowWindow(window, SW_HIDE);
+    if (state == SIZE_MAXIMIZED) {
+        LayoutHiddenPages();
+        app.laidOutMaximised = true;
+    } else if (state == SIZE_RESTORED && app.laidOutMaximised) {
+        LayoutHiddenPages();
+        app.laidOutMaximised = false;
+    }
+}
+
+LRESULT OnNotify(NMHDR *header) {
+    // Any list view is sorted by the clicked column; everything else belongs to the page that is shown,
+    // so ticks of lists on hidden pages (refilled by their workers) are never written.
+    if (header->code == LVN_COLUMNCLICK) {
+        SortListByColumn(header->hwndFrom, reinterpret_cast<NMLISTVIEW *>(header)->iSubItem);
+        return 0;
+    }
+    if (const PageOps &page = PageOf(App().currentPage); page.notify) return page.notify(header);
+    return 0;
+}
+
+// The page list of the menu bar, at the click position.
+void ShowPageMenu(POINT at) {
+    if (App().currentPage == HomePage)
+        for (int id : {20290, 10670, 10671}) ResetButtonHover(GetDlgItem(App().mainWindow, id));
+    HMENU pages = GetSubMenu(MainMenu(), 2);
+    if (pages) TrackPopupMenu(pages, TPM_RIGHTBUTTON, at.x, at.y, 0, App().mainWindow, nullptr);
+}
+
+void OnContextMenu(HWND window, HWND control, POINT at) {
+    if (control != window) {
+        if (const PageOps &page = PageOf(App().currentPage); page.contextMenu && page.contextMenu(control, at)) return;
+    }
+    ShowPageMenu(at);
+}
+
+// The tool descriptions shown while the pointer was over the tool bar give way to the home texts.
+void OnMouseMove() {
+    AppState &app = App();
+    if (app.currentPage != HomePage || app.homeTextsShown) return;
+    SetHomeTexts(LanguageText(L"MAINPAGE", 14), LanguageText(L"MAINPAGE", 15));
+    app.homeTextsShown = true;
+}
+
+LRESULT OnColourStatic(HWND window, HDC dc, HWND control) {
+    const int id = GetDlgCtrlID(control);
+    if (id == 10833 || id == 10834) {
+        SetTextColor(dc, id == 10833 ? RGB(0, 80, 0) : RGB(255, 0, 0));
+        SetBkMode(dc, TRANSPARENT);
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    return DefWindowProcW(window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
+}
+
+void ForwardColourChange(HWND window) {
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (IsButtonEx(child)) SendMessageW(child, WM_SYSCOLORCHANGE, 0, 0);
 }
 
 } // namespace
@@ -103,11 +165,6 @@ void StartUptimeTimer() {
     SetTimer(App().mainWindow, kTimerUptime, 1000, nullptr);
     g_uptimeFormat = ReadLanguageText(L"MAINPAGE", 126);
     UpdateUptimeText();
-}
-
-void CreateToolPage(int page) {
-    // The tool pages arrive with their tools.
-    (void)page;
 }
 
 void ApplyOnTop() {
@@ -176,6 +233,39 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         }
         return 1;
     }
+    case WM_EXITSIZEMOVE: LayoutHiddenPages(); return 1;
+    case WM_NOTIFY: return OnNotify(reinterpret_cast<NMHDR *>(lParam));
+    case WM_COMMAND:
+        if (HandleCommand(window, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam))) return 0;
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_MENUSELECT: ShowMenuHelp(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam)); return 0;
+    case WM_CONTEXTMENU:
+        OnContextMenu(window, reinterpret_cast<HWND>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    case WM_MEASUREITEM:
+        if (wParam == 0 && MeasureMenuBannerItem(reinterpret_cast<MEASUREITEMSTRUCT *>(lParam))) return TRUE;
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_DRAWITEM:
+        if (wParam == 0 && DrawMenuBannerItem(reinterpret_cast<const DRAWITEMSTRUCT *>(lParam))) return TRUE;
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_HSCROLL: {
+        const WORD code = LOWORD(wParam);
+        if (lParam && (code == TB_THUMBTRACK || code == TB_ENDTRACK))
+            if (const PageOps &page = PageOf(App().currentPage); page.command)
+                page.command(static_cast<WORD>(GetDlgCtrlID(reinterpret_cast<HWND>(lParam))), code);
+        return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+        return OnColourStatic(window, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_SYSCOLORCHANGE: ForwardColourChange(window); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(); return 0;
+    case kTrayMessage:
+        if (lParam == WM_LBUTTONDBLCLK) {
+            ShowWindow(window, SW_RESTORE);
+            SetForegroundWindow(window);
+            UpdateWindow(window);
+        }
+        return 1;
     case WM_TIMER:
         if (wParam == kTimerUptime && App().currentPage == 0) UpdateUptimeText();
         return 0;

@@ -7,7 +7,6 @@ namespace nv {
 void RegisterMainWindowClass(HINSTANCE instance, const wchar_t *className);
 void CreateStatusBar();
 void StartUptimeTimer();
-void CreateToolPage(int page);
 void ApplyOnTop();
 void ApplyNoSaver();
 // Status-bar part ends; part 1 grows with the window.

@@ -2,6 +2,7 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/settings.h"
+#include "ui/menu_banner.h"
 #include <string>
 
 namespace nv {
@@ -133,6 +134,9 @@ HMENU BuildMainMenu(HWND window, int versionClass) {
         const UINT flags = MF_POPUP | MF_STRING | (i == 6 ? MF_RIGHTJUSTIFY : 0);
         AppendMenuW(bar, flags, reinterpret_cast<UINT_PTR>(popups[i]), LanguageText(L"MAINMENU", i).c_str());
     }
+    // Windows XP menus carry a side banner with the menu's title.
+    if (versionClass == 0)
+        for (int i = 0; i < 7; ++i) AddMenuSideBanner(popups[i], LanguageText(L"MAINPAGE", 150 + i).c_str());
     g_menu = bar;
     SetMenu(window, bar);
     return bar;

@@ -18,7 +18,7 @@ struct PageOps {
     void (*status)();                        // status-bar texts of the current tab
     void (*layout)();                        // move the controls for App().extraWidth / extraHeight
     LRESULT (*notify)(NMHDR *header);        // notifications of the page's own controls
-    void (*contextMenu)(HWND control, POINT screen); // right click over one of its controls
+    bool (*contextMenu)(HWND control, POINT screen); // right click over one of its controls; true when it showed a menu
     void (*entered)();                       // after the page is shown by a page switch
 };
 
@@ -36,6 +36,13 @@ void SimulateClick(int controlId);
 void CreateHomePage();
 void ShowHomePage(bool show);
 void SetHomeTexts(const std::wstring &title, const std::wstring &text);
+void CreateHomeButtons();
+HWND HomeShortcut(int slot);
+void LayoutHomePage();
+void LayoutHomeShortcuts(int extraWidth, int extraHeight);
+// The tool bar at the left edge: eight latching buttons and the hidden home button.
+void CreateToolBar();
+void LayoutToolBar();
 // Lays out the shown page for the window's size, and the hidden pages when a resize ends.
 void LayoutCurrentPage();
 void LayoutHiddenPages();

@@ -1,7 +1,11 @@
 #include "app/startup.h"
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/menu.h"
+#include "app/pages.h"
 #include "app/paths.h"
+#include "app/tool_pages.h"
+#include "ui/button_ex.h"
 #include "app/settings.h"
 #include "platform/handles.h"
 #include "platform/registry.h"
@@ -207,19 +211,27 @@ bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &opt
     CreateStatusBar();
     StartUptimeTimer();
     CreateFonts();
+    // 14: the home page, the tool bar and the window title.
+    RegisterButtonEx(instance);
+    CreateHomePage();
+    CreateToolBar();
+    SetWindowTextW(g_app.mainWindow, g_app.title);
     // 15
     if (ReadSettingInt(L"OPTIONS", L"SaveSize", 0) && ReadSettingInt(L"SIZE", L"ShowMaximized", 0))
         showCommand = SW_SHOWMAXIMIZED;
     // 16: every tool makes its page once, hidden.
+    RegisterToolPages();
     for (int page = 1; page <= 8; ++page) {
         SetSplashText(kPageSplashTexts[page - 1]);
-        CreateToolPage(page);
+        if (const PageOps &ops = PageOf(page); ops.create) ops.create();
     }
     // 17
     ApplyOnTop();
     SystemParametersInfoW(SPI_GETSCREENSAVEACTIVE, 0, &g_app.savedScreenSaverState, 0);
     ApplyNoSaver();
     g_app.magnet = ReadSettingInt(L"OPTIONS", L"Magnet", 0) != 0;
+    // 18
+    BuildMainMenu(g_app.mainWindow, g_app.versionClass);
     // 19: the default client size becomes the default window size.
     RECT windowRect, clientRect;
     GetWindowRect(g_app.mainWindow, &windowRect);
@@ -232,6 +244,7 @@ bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &opt
     SetWindowPos(g_app.mainWindow, nullptr, placed.left, placed.top, placed.right - placed.left,
                  placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
     // 20
+    LayoutHiddenPages();
     if (g_app.splashWindow) {
         DestroyWindow(g_app.splashWindow);
         g_app.splashWindow = nullptr;

@@ -1,0 +1,98 @@
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/pages.h"
+#include "app/settings.h"
+#include <commctrl.h>
+
+namespace nv {
+
+namespace {
+
+// Controls of the home page, shown and hidden together.
+constexpr int kBannerLeft = 20020, kBannerMiddle = 20021, kBannerRight = 20022;
+constexpr int kSystemList = 10018, kFrame = 10011, kHomeTitle = 10019, kHomeText = 10020;
+constexpr int kMeter = 20290, kUpdate = 10670, kUpdateBlink = 10701, kQuestions = 10671;
+constexpr int kCompanion = 10647, kHelpButton = 30016;
+
+constexpr int kHomeControls[] = {kBannerLeft, kBannerMiddle, kBannerRight, kSystemList, kFrame, kMeter,
+                                 kHomeTitle,  kHomeText,     kUpdate,      kQuestions,  kCompanion, kHelpButton};
+
+HWND Control(int id) { return GetDlgItem(App().mainWindow, id); }
+
+void Place(int id, int x, int y, int width, int height) {
+    if (HWND control = Control(id))
+        SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HWND MakeChild(const wchar_t *className, const wchar_t *text, DWORD style, int id, DWORD exStyle = 0) {
+    return CreateWindowExW(exStyle, className, text, WS_CHILD | style, 0, 0, 0, 0, App().mainWindow,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), App().instance, nullptr);
+}
+
+void MakeBanner(int id, int bitmap) {
+    HWND picture = MakeChild(L"STATIC", L"", SS_BITMAP, id);
+    SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP,
+                 reinterpret_cast<LPARAM>(LoadBitmapW(App().instance, MAKEINTRESOURCEW(bitmap))));
+}
+
+} // namespace
+
+void CreateHomePage() {
+    AppState &app = App();
+    MakeBanner(kBannerLeft, 20020);
+    MakeBanner(kBannerMiddle, 20021);
+    MakeBanner(kBannerRight, 20255);
+
+    HWND list = MakeChild(WC_LISTVIEWW, L"", LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | WS_BORDER, kSystemList);
+    ListView_SetExtendedListViewStyle(list, LVS_EX_DOUBLEBUFFER | LVS_EX_FLATSB | LVS_EX_FULLROWSELECT);
+    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(app.normalFont), TRUE);
+    LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH};
+    column.pszText = const_cast<wchar_t *>(L"Name");
+    column.cx = 230;
+    ListView_InsertColumn(list, 0, &column);
+    column.pszText = const_cast<wchar_t *>(L"Data");
+    column.cx = 430;
+    ListView_InsertColumn(list, 1, &column);
+
+    MakeChild(L"BUTTON", L"", BS_GROUPBOX, kFrame);
+    HWND title = MakeChild(L"STATIC", ReadLanguageText(L"MAINPAGE", 14), SS_CENTER | SS_NOPREFIX, kHomeTitle);
+    SendMessageW(title, WM_SETFONT, reinterpret_cast<WPARAM>(app.boldFont), TRUE);
+    HWND text = MakeChild(L"STATIC", ReadLanguageText(L"MAINPAGE", 15), SS_CENTER | SS_NOPREFIX, kHomeText);
+    SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(app.normalFont), TRUE);
+    CreateHomeButtons();
+    ShowHomePage(true);
+}
+
+void ShowHomePage(bool show) {
+    for (int id : kHomeControls)
+        if (HWND control = Control(id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
+    for (int slot = 0; slot < 7; ++slot)
+        if (HWND button = HomeShortcut(slot)) ShowWindow(button, show ? SW_SHOW : SW_HIDE);
+    if (HWND blink = Control(kUpdateBlink)) ShowWindow(blink, SW_HIDE);
+}
+
+void SetHomeTexts(const std::wstring &title, const std::wstring &text) {
+    SetDlgItemTextW(App().mainWindow, kHomeTitle, title.c_str());
+    SetDlgItemTextW(App().mainWindow, kHomeText, text.c_str());
+}
+
+void LayoutHomePage() {
+    const int W = App().extraWidth, H = App().extraHeight;
+    Place(kBannerLeft, 108, 7, 200, 100);
+    Place(kBannerMiddle, 300, 7, 290 + W, 100);
+    Place(kBannerRight, 536 + W, 7, 400, 100);
+    Place(kSystemList, 108, 119, 719 + W, 328 + H);
+    ListView_SetColumnWidth(Control(kSystemList), 0, 230 + W / 2);
+    Place(kFrame, 108, 451 + H, 719 + W, 105);
+    Place(kMeter, 111, 462 + H, ReadSettingInt(L"OPTIONS", L"ShowSysStat", 0) ? 140 : 90, 90);
+    Place(kHomeTitle, 254 + W / 2, 482 + H, 460, 30);
+    Place(kHomeText, 254 + W / 2, 504 + H, 460, 50);
+    Place(kUpdate, 780 + W, 464 + H, 42, 42);
+    Place(kUpdateBlink, 780 + W, 464 + H, 42, 42);
+    Place(kQuestions, 780 + W, 508 + H, 42, 42);
+    Place(kCompanion, 836 + W, 459 + H, 100, 97);
+    Place(kHelpButton, 836 + W, 459 + H, 100, 97);
+    LayoutHomeShortcuts(W, H);
+}
+
+} // namespace nv

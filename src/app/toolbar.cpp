@@ -1,0 +1,122 @@
+#include "app/app_state.h"
+#include "app/pages.h"
+#include "app/settings.h"
+#include "ui/button_ex.h"
+#include <algorithm>
+
+namespace nv {
+
+namespace {
+
+constexpr int kPanel = 10001;
+constexpr int kHomeButton = 20090;
+
+struct ToolButton {
+    int id;
+    int captionKey;   // TOOLS/<key>
+    int tooltipKey;   // MAINPAGE/<key>
+    int largeIcon, smallIcon;
+    int homeTitleKey; // MAINPAGE texts shown on the home page while the pointer is over the button
+};
+
+// Top to bottom.
+constexpr ToolButton kButtons[8] = {
+    {20025, 1, 98, 20000, 20278, 0},   {20026, 2, 99, 20001, 20279, 2},   {20027, 3, 100, 20002, 20280, 4},
+    {20028, 4, 101, 20003, 20281, 6},  {20344, 8, 198, 20342, 20343, 196}, {20029, 5, 102, 20004, 20282, 8},
+    {20030, 6, 103, 20005, 20283, 10}, {20031, 7, 104, 20006, 20284, 12},
+};
+
+enum class IconSet { None, Small, Large };
+IconSet g_iconSet = IconSet::None;
+HBRUSH g_panelBrush = nullptr;
+WNDPROC g_buttonProc = nullptr;
+
+LRESULT CALLBACK ToolButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SETCURSOR: {
+        const int id = GetDlgCtrlID(button);
+        for (const ToolButton &b : kButtons) {
+            if (b.id != id) continue;
+            SetHomeTexts(LanguageText(L"MAINPAGE", b.homeTitleKey), LanguageText(L"MAINPAGE", b.homeTitleKey + 1));
+            App().homeTextsShown = false;
+        }
+        break;
+    }
+    case WM_KEYDOWN: return SendMessageW(App().mainWindow, message, wParam, lParam);
+    default: break;
+    }
+    return CallWindowProcW(g_buttonProc, button, message, wParam, lParam);
+}
+
+COLORREF PanelColour() {
+    if (App().versionClass == 0) {
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        return RGB(std::max(0, GetRValue(face) - 0x23), std::max(0, GetGValue(face) - 0x23),
+                   std::max(0, GetBValue(face) - 0x23));
+    }
+    return GetSysColor(COLOR_3DLIGHT);
+}
+
+void LoadIconSet(IconSet set) {
+    if (set == g_iconSet) return;
+    g_iconSet = set;
+    for (const ToolButton &b : kButtons) {
+        HWND button = GetDlgItem(App().mainWindow, b.id);
+        SendMessageW(button, BM_SETDONTCLICK, 1, 0); // release the old icon first
+        const int icon = set == IconSet::Large ? b.largeIcon : b.smallIcon;
+        const int size = set == IconSet::Large ? 48 : 32;
+        HICON image = static_cast<HICON>(
+            LoadImageW(App().instance, MAKEINTRESOURCEW(icon), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+        SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(image));
+    }
+}
+
+} // namespace
+
+void CreateToolBar() {
+    AppState &app = App();
+    const COLORREF colour = PanelColour();
+    g_panelBrush = CreateSolidBrush(colour);
+    HWND panel = CreateWindowExW(WS_EX_STATICEDGE, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP | SS_REALSIZECONTROL,
+                                 7, 7, 92, 548, app.mainWindow, reinterpret_cast<HMENU>(kPanel), app.instance, nullptr);
+    // The panel shows a picture of its colour, stretched to its size.
+    HDC screen = GetDC(nullptr);
+    HBITMAP fill = CreateCompatibleBitmap(screen, 8, 8);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, fill);
+    RECT all{0, 0, 8, 8};
+    FillRect(dc, &all, g_panelBrush);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    SendMessageW(panel, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(fill));
+    const DWORD style = BxGroup | BxIcon | BxPictureTop | app.buttonLook;
+    HWND home = CreateButtonEx(LanguageText(L"TOOLS", 1).c_str(), style, 0, 0, 0, 0, app.mainWindow, kHomeButton);
+    ShowWindow(home, SW_HIDE);
+    for (const ToolButton &b : kButtons) {
+        HWND button = CreateButtonEx(LanguageText(L"TOOLS", b.captionKey).c_str(), style | WS_VISIBLE, 8, 8, 90, 68,
+                                     app.mainWindow, b.id);
+        SendMessageW(button, BxmSetBackColour, 0, colour);
+        SetButtonTooltip(button, LanguageText(L"MAINPAGE", b.tooltipKey).c_str());
+        g_buttonProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ToolButtonProc)));
+    }
+    LayoutToolBar();
+}
+
+void LayoutToolBar() {
+    const int H = App().extraHeight;
+    HWND window = App().mainWindow;
+    SetWindowPos(GetDlgItem(window, kPanel), nullptr, 7, 7, 92, 548 + H, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int span = 546 + H;
+    const int slot = std::min(span / 8, 111);
+    for (int k = 0; k < 8; ++k) {
+        const int extra = k == 7 ? span % 8 : 0;
+        SetWindowPos(GetDlgItem(window, kButtons[k].id), nullptr, 8, 8 + k * slot, 90, slot + extra,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (slot < 95) LoadIconSet(IconSet::Small);
+    else if (slot >= 96) LoadIconSet(IconSet::Large);
+}
+
+} // namespace nv
