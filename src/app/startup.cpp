@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "app/app_state.h"
+#include "app/helpers.h"
 #include "app/main_window.h"
 #include "app/paths.h"
 #include "app/settings.h"
@@ -207,6 +208,8 @@ bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &opt
     CreateStatusBar();
     StartUptimeTimer();
     CreateFonts();
+    // 13
+    BuildDriveTable();
     // 15
     if (ReadSettingInt(L"OPTIONS", L"SaveSize", 0) && ReadSettingInt(L"SIZE", L"ShowMaximized", 0))
         showCommand = SW_SHOWMAXIMIZED;
