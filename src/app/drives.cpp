@@ -70,7 +70,9 @@ DriveInfo ReadDrive(const std::wstring &root, wchar_t systemLetter) {
 
 } // namespace
 
-const std::vector<DriveInfo> &Drives() { return g_drives; }
+const std::vector<DriveInfo> &Drives() {
+    return g_drives;
+}
 
 void BuildDriveTable() {
     // An empty card reader must not ask the user to insert a disk while the table is read.

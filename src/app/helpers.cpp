@@ -63,12 +63,18 @@ const wchar_t *FormatSize(unsigned long long size) {
 std::wstring SizeText(unsigned long long size) {
     wchar_t text[kFormatSizeChars];
     const double n = static_cast<double>(size);
-    if (size < 1000ull) swprintf(text, kFormatSizeChars, L"%llu bytes", size);
-    else if (size < 1000000ull) swprintf(text, kFormatSizeChars, L"%.4g KB", n / 1024.0);
-    else if (size < 1000000000ull) swprintf(text, kFormatSizeChars, L"%.4g MB", n / 1048576.0);
-    else if (size < 1000000000000ull) swprintf(text, kFormatSizeChars, L"%.4g GB", n / 1073741824.0);
-    else if (size < 1000000000000000ull) swprintf(text, kFormatSizeChars, L"%.4g TB", n / 1099511627776.0);
-    else swprintf(text, kFormatSizeChars, L"%.4g PB", n / 1125899906842624.0);
+    if (size < 1000ull)
+        swprintf(text, kFormatSizeChars, L"%llu bytes", size);
+    else if (size < 1000000ull)
+        swprintf(text, kFormatSizeChars, L"%.4g KB", n / 1024.0);
+    else if (size < 1000000000ull)
+        swprintf(text, kFormatSizeChars, L"%.4g MB", n / 1048576.0);
+    else if (size < 1000000000000ull)
+        swprintf(text, kFormatSizeChars, L"%.4g GB", n / 1073741824.0);
+    else if (size < 1000000000000000ull)
+        swprintf(text, kFormatSizeChars, L"%.4g TB", n / 1099511627776.0);
+    else
+        swprintf(text, kFormatSizeChars, L"%.4g PB", n / 1125899906842624.0);
     return text;
 }
 

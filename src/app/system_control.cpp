@@ -90,7 +90,9 @@ int EndProcess(DWORD processId) {
     return TerminateProcess(process.get(), 0) ? 2 : 0;
 }
 
-void SetExitWindowsHook(ExitWindowsHook hook) { ExitHook() = std::move(hook); }
+void SetExitWindowsHook(ExitWindowsHook hook) {
+    ExitHook() = std::move(hook);
+}
 
 bool RebootWindows(UINT exitFlags) {
     if (!EnableShutdownPrivilege()) return false;
