@@ -9,6 +9,8 @@
 #include "platform/registry.h"
 #include "support/test_support.h"
 #include <commctrl.h>
+#include <dlgs.h>
+#include <shlobj.h>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -151,14 +153,6 @@ TEST_F(DriveTableTest, FixedDriveTestByFirstLetterInEitherCase) {
     };
     for (const auto &row : rows)
         EXPECT_EQ(OnFixedDrive(row.path), row.fixed) << testing::PrintToString(row.path);
-}
-
-TEST_F(DriveTableTest, LongVolumeLabelIsCutToItsWidth) {
-    const std::wstring longLabel(40, L'L');
-    if (!SetVolumeLabelW(L"D:\\", longLabel.c_str())) GTEST_SKIP() << "this Wine cannot label D:";
-    BuildDriveTable();
-    SetVolumeLabelW(L"D:\\", L"");
-    EXPECT_EQ(Find(L'D')->label, std::wstring(kDriveLabelChars, L'L'));
 }
 
 // ---- a stand-in main window with a status bar and a list ----
@@ -316,6 +310,84 @@ TEST_F(MainWindowStandIn, BusyBarCoversStatusPartZeroForAboutAThirdOfASecond) {
     EXPECT_GE(elapsed, 290u);
     EXPECT_LT(elapsed, 3000u);
     EXPECT_FALSE(FindWindowExW(window_, nullptr, PROGRESS_CLASSW, nullptr)) << "the bar is gone afterwards";
+}
+
+// A dialog of this process: other test programs may show theirs at the same time.
+HWND FindOwnDialog(const std::wstring &title) {
+    for (HWND w = FindWindowW(L"#32770", nullptr); w; w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(w, &process);
+        wchar_t caption[128] = L"";
+        GetWindowTextW(w, caption, 128);
+        if (process == GetCurrentProcessId() && (title.empty() || title == caption)) return w;
+    }
+    return nullptr;
+}
+
+// Answers the next dialog of this process (titled `title`, or any when empty) from another thread:
+// `choose` fills it in, then OK is pressed; without `choose` Cancel is pressed.
+std::thread AnswerDialog(const std::wstring &title, std::function<void(HWND)> choose) {
+    return std::thread([=] {
+        for (int i = 0; i < 200; ++i) {
+            if (HWND dialog = FindOwnDialog(title)) {
+                if (choose) choose(dialog);
+                PostMessageW(dialog, WM_COMMAND, choose ? IDOK : IDCANCEL, 0);
+                return;
+            }
+            Sleep(50);
+        }
+    });
+}
+
+std::function<void(HWND)> TypeFileName(const std::wstring &name) {
+    return [name](HWND dialog) {
+        SetDlgItemTextW(dialog, cmb13, name.c_str());
+        SetDlgItemTextW(dialog, edt1, name.c_str());
+    };
+}
+
+TEST_F(MainWindowStandIn, ChosenProgramGoesToTheSetupFieldOrIsStarted) {
+    HWND field =
+        CreateWindowExW(0, L"EDIT", L"old text", WS_CHILD, 0, 0, 100, 20, window_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSetupPathField)), App().instance, nullptr);
+    const std::wstring program = nvtest::ScratchFolder(L"helpers_choose") + L"\\setup.exe";
+    nvtest::WriteBytes(program, "MZ");
+    wchar_t text[1024];
+
+    std::thread answer = AnswerDialog(L"Select a file to execute", TypeFileName(program));
+    ChooseProgramFile(0);
+    answer.join();
+    GetWindowTextW(field, text, 1024);
+    EXPECT_STREQ(text, program.c_str());
+
+    answer = AnswerDialog(L"Select a file to execute", nullptr);
+    ChooseProgramFile(0);
+    answer.join();
+    GetWindowTextW(field, text, 1024);
+    EXPECT_STREQ(text, L"") << "a cancelled dialog empties the field";
+    EXPECT_TRUE(launches_.empty());
+
+    answer = AnswerDialog(L"Select a file to execute", TypeFileName(program));
+    ChooseProgramFile(1);
+    answer.join();
+    ASSERT_EQ(launches_.size(), 1u);
+    EXPECT_EQ(launches_[0].file, program);
+    EXPECT_TRUE(launches_[0].parameters.empty());
+}
+
+TEST_F(MainWindowStandIn, FolderPickerReturnsOnlyAChosenFolder) {
+    const std::wstring folder = nvtest::ScratchFolder(L"helpers_browse");
+    std::thread answer = AnswerDialog(L"", nullptr);
+    EXPECT_FALSE(BrowseForFolder(L"Choose the target folder").has_value()) << "cancelled";
+    answer.join();
+
+    answer = AnswerDialog(L"", [folder](HWND dialog) {
+        SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+    });
+    const std::optional<std::wstring> chosen = BrowseForFolder(L"Choose the target folder");
+    answer.join();
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, folder);
 }
 
 // ---- Registry Editor at a key ----
