@@ -7,6 +7,7 @@
 #include <sddl.h>
 #include <windows.h>
 #include <string>
+#include <vector>
 
 using namespace nv;
 
@@ -73,8 +74,13 @@ TEST(EndProcess, EndsRealProcessesTheWayTheirRightsAllow) {
          kEndProcessWaitMs - 100, kEndProcessWaitMs + 3000},
         {"cannot be opened to end it", L"locked", L"closes", 0, STILL_ACTIVE, 0, 2500},
     };
-    for (const auto &row : rows) {
-        Child child = StartChild(row.access, row.onClose);
+    // Process starts are slow on a busy machine: start every child first.
+    std::vector<Child> children;
+    for (const auto &row : rows)
+        children.push_back(StartChild(row.access, row.onClose));
+    for (size_t i = 0; i < children.size(); ++i) {
+        const auto &row = rows[i];
+        Child &child = children[i];
         ASSERT_TRUE(child.handle) << row.label;
         ASSERT_TRUE(WaitForChildWindow(child.id)) << row.label;
         const DWORD start = GetTickCount();
@@ -83,7 +89,9 @@ TEST(EndProcess, EndsRealProcessesTheWayTheirRightsAllow) {
         EXPECT_GE(elapsed, row.minMs) << row.label;
         EXPECT_LE(elapsed, row.maxMs) << row.label;
         EXPECT_EQ(ExitCodeAfter(child, row.exitCode == STILL_ACTIVE ? 500 : 5000), row.exitCode) << row.label;
-        if (WaitForSingleObject(child.handle.get(), 0) != WAIT_OBJECT_0) {
+    }
+    for (Child &child : children) {
+        if (child.handle && WaitForSingleObject(child.handle.get(), 0) != WAIT_OBJECT_0) {
             TerminateProcess(child.handle.get(), 9);
             WaitForSingleObject(child.handle.get(), 5000);
         }
