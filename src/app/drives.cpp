@@ -10,7 +10,7 @@ namespace {
 
 std::vector<DriveInfo> g_drives;
 
-// The Win32 letters of the table are at most 26, each "X:\" in the system's list.
+// At most 26 drive letters, each "X:\" in the system's list.
 constexpr size_t kMaxDrives = 26;
 constexpr DWORD kDriveStringChars = 1024;
 
