@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Creates a Wine prefix that is safe to clean in:
-#   make-prefix.sh ROOT SANDBOX [null|x11]
+#   make-prefix.sh ROOT SANDBOX [null|x11] [test-drives]
 # ROOT holds the prefix and the XDG folders, SANDBOX becomes drive D:. Drive Z: (the host's /) is removed
 # before anything else runs in the prefix. "null" (the default) selects Wine's display-less driver.
+# "test-drives" adds two drives the drive table must not read: X:, a CD drive without a disc (its folder
+# does not exist), and Y:, a network drive on an empty folder of the sandbox.
 set -euo pipefail
 root=$(realpath -m "$1"); sandbox=$(realpath -m "$2"); graphics=${3:-null}
 export NORVANE_WINE_ROOT="$root"
@@ -19,9 +21,18 @@ ln -s "$sandbox" "$WINEPREFIX/dosdevices/d:"
 for d in "$WINEPREFIX"/dosdevices/*:; do
     case "$(basename "$d")" in c:|d:) ;; *) [ -L "$d" ] && rm -f "$d" ;; esac
 done
+if [ "${4:-}" = test-drives ]; then
+    mkdir -p "$sandbox/network-drive"
+    ln -s "$root/no-disc" "$WINEPREFIX/dosdevices/x:"
+    ln -s "$sandbox/network-drive" "$WINEPREFIX/dosdevices/y:"
+fi
 # Keep Wine from making desktop links and file associations on the host.
 "$WINESERVER_BIN" -p </dev/null >/dev/null 2>&1
 reg() { "$WINE_BIN" reg "$@" </dev/null >/dev/null 2>&1; }
+if [ "${4:-}" = test-drives ]; then
+    reg add 'HKLM\Software\Wine\Drives' /v x: /d cdrom /f
+    reg add 'HKLM\Software\Wine\Drives' /v y: /d network /f
+fi
 reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /d '' /f
 reg add 'HKCU\Software\Wine' /v Version /d win10 /f
 if [ "$graphics" = null ]; then

@@ -8,7 +8,7 @@ scripts/install-deps.sh
 build=${NORVANE_BUILD_DIR:-$here/build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build"
-scripts/make-prefix.sh "$build/wine-test" "$build/sandbox" null
+scripts/make-prefix.sh "$build/wine-test" "$build/sandbox" null test-drives
 export NORVANE_WINE_ROOT="$build/wine-test"
 . scripts/wine-env.sh
 # A persistent wineserver and one first program, so that no service Wine starts holds ctest's pipes.

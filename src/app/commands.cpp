@@ -1,6 +1,8 @@
 #include "app/commands.h"
+#include "app/helpers.h"
 #include "app/app_state.h"
 #include "app/ask.h"
+#include "app/helpers.h"
 #include "app/main_window.h"
 #include "app/maker.h"
 #include "app/menu.h"

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "app/app_state.h"
+#include "app/helpers.h"
 #include "app/main_window.h"
 #include "app/menu.h"
 #include "app/pages.h"
@@ -211,6 +212,8 @@ bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &opt
     CreateStatusBar();
     StartUptimeTimer();
     CreateFonts();
+    // 13
+    BuildDriveTable();
     // 14: the home page, the tool bar and the window title.
     RegisterButtonEx(instance);
     CreateHomePage();

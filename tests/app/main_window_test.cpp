@@ -1,6 +1,7 @@
 // The main window made in the test process: start-up state, status bar, geometry, transparency and the
 // shutdown path, with good and hostile settings files.
 #include "app/app_state.h"
+#include "app/helpers.h"
 #include "app/paths.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -93,6 +94,7 @@ TEST_F(MainWindowTest, StartsWithTitleClassStatusBarAndDefaultSize) {
     EXPECT_EQ(std::wstring(text), LanguageText(L"MENUTEXT", 8));
     SendMessageW(bar, SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(text));
     EXPECT_NE(std::wstring(text).find(L"Windows has been running for"), std::wstring::npos) << "uptime text";
+    EXPECT_TRUE(OnFixedDrive(L"C:\\")) << "the drive table is built at start-up";
 
     RECT client;
     GetClientRect(window_, &client);
