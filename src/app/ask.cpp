@@ -16,4 +16,16 @@ int Ask(HWND owner, const std::wstring &text, const std::wstring &caption, UINT 
     return MessageBoxW(owner, text.c_str(), caption.c_str(), type);
 }
 
+int Ask(HWND owner, const std::wstring &text, const std::wstring &caption, UINT type, WORD iconId) {
+    if (Hook()) return Hook()(text, caption, type);
+    MSGBOXPARAMSW params{sizeof(params)};
+    params.hwndOwner = owner;
+    params.hInstance = GetModuleHandleW(nullptr);
+    params.lpszText = text.c_str();
+    params.lpszCaption = caption.c_str();
+    params.dwStyle = type | MB_USERICON;
+    params.lpszIcon = MAKEINTRESOURCEW(iconId);
+    return MessageBoxIndirectW(&params);
+}
+
 } // namespace nv

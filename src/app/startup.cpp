@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "app/app_state.h"
+#include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/paths.h"
 #include "app/settings.h"
@@ -241,7 +242,8 @@ bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &opt
     ShowWindow(g_app.statusBar, SW_SHOW);
     ShowWindow(g_app.mainWindow, showCommand);
     UpdateWindow(g_app.mainWindow);
-    (void)options.runPasswordLock;
+    // 23
+    if (options.runPasswordLock && ReadSettingInt(L"OPTIONS", L"Protect", 0) != 0) PasswordLock(g_app.mainWindow);
     return true;
 }
 
