@@ -35,3 +35,5 @@ for svg in "$tmp"/gen/*.svg; do
     esac
 done
 cp "$tmp/gen/images.rc" "$out/images.rc"
+icon "$src/lock.svg" "$out/lock.ico" 16 32 48
+bitmap "$src/banner.svg" "$out/banner.bmp"

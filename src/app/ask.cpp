@@ -27,4 +27,16 @@ bool ChooseOpenFile(OPENFILENAMEW &request) {
     return GetOpenFileNameW(&request) != FALSE;
 }
 
+int Ask(HWND owner, const std::wstring &text, const std::wstring &caption, UINT type, WORD iconId) {
+    if (Hook()) return Hook()(text, caption, type);
+    MSGBOXPARAMSW params{sizeof(params)};
+    params.hwndOwner = owner;
+    params.hInstance = GetModuleHandleW(nullptr);
+    params.lpszText = text.c_str();
+    params.lpszCaption = caption.c_str();
+    params.dwStyle = type | MB_USERICON;
+    params.lpszIcon = MAKEINTRESOURCEW(iconId);
+    return MessageBoxIndirectW(&params);
+}
+
 } // namespace nv

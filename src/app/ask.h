@@ -10,6 +10,8 @@ namespace nv {
 
 // MessageBoxW with the main window's rules; returns the button chosen (IDYES, IDNO, IDOK, ...).
 int Ask(HWND owner, const std::wstring &text, const std::wstring &caption, UINT type);
+// The same with an icon of the program's resources in place of a system icon (type holds MB_USERICON).
+int Ask(HWND owner, const std::wstring &text, const std::wstring &caption, UINT type, WORD iconId);
 
 // Tests install a hook that answers instead of the message box; an empty hook restores real boxes.
 using AskHook = std::function<int(const std::wstring &text, const std::wstring &caption, UINT type)>;

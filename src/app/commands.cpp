@@ -1,4 +1,5 @@
 #include "app/commands.h"
+#include "app/dialogs.h"
 #include "app/helpers.h"
 #include "app/app_state.h"
 #include "app/ask.h"
@@ -64,16 +65,6 @@ void AskAndReboot() {
     const std::wstring caption = LanguageText(L"MAINPAGE", 114);
     if (Ask(App().mainWindow, ReadLanguageText(L"MAINPAGE", 113), caption, MB_ICONQUESTION | MB_YESNO) == IDYES)
         RebootWindows(EWX_REBOOT);
-}
-
-void ToggleProtect() {
-    HMENU menu = MainMenu();
-    if (ReadSettingInt(L"OPTIONS", L"Protect", 0)) {
-        CheckMenuItem(menu, 30039, MF_BYCOMMAND | MF_UNCHECKED);
-        WriteSettingText(L"OPTIONS", L"Protect", L"0");
-    } else {
-        SetPassword(App().mainWindow);
-    }
 }
 
 void OpenRunDialog() {
@@ -196,7 +187,7 @@ bool HandleCommand(HWND window, WORD id, WORD code, HWND control) {
     case 30038:
         ToggleOption(MainMenu(), 30038, L"SystemTray");
         return true;
-    case 30039: ToggleProtect(); return true;
+    case 30039: ToggleProtect(window); return true;
     case 30040: PostMessageW(window, WM_CLOSE, 0, 0); return true;
     case 30042: OpenRunDialog(); return true;
     case 30048: ShellOpen(kMakerHomePage); return true;

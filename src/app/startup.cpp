@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "app/app_state.h"
 #include "app/helpers.h"
+#include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/menu.h"
 #include "app/pages.h"
@@ -257,7 +258,8 @@ bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &opt
     ShowWindow(g_app.statusBar, SW_SHOW);
     ShowWindow(g_app.mainWindow, showCommand);
     UpdateWindow(g_app.mainWindow);
-    (void)options.runPasswordLock;
+    // 23
+    if (options.runPasswordLock && ReadSettingInt(L"OPTIONS", L"Protect", 0) != 0) PasswordLock(g_app.mainWindow);
     return true;
 }
 
