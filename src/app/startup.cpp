@@ -236,12 +236,13 @@ bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &opt
     g_app.magnet = ReadSettingInt(L"OPTIONS", L"Magnet", 0) != 0;
     // 18
     BuildMainMenu(g_app.mainWindow, g_app.versionClass);
-    // 19: the default client size becomes the default window size.
-    RECT windowRect, clientRect;
-    GetWindowRect(g_app.mainWindow, &windowRect);
-    GetClientRect(g_app.mainWindow, &clientRect);
-    g_app.defaultWindowSize = {kDefaultClientWidth + (windowRect.right - windowRect.left) - clientRect.right,
-                               kDefaultClientHeight + (windowRect.bottom - windowRect.top) - clientRect.bottom};
+    // 19: the default client size becomes the default window size. The window is still 0 x 0 here, so
+    // its frame (with a one-line menu bar) comes from its styles rather than from its rectangles.
+    RECT frame{0, 0, kDefaultClientWidth, kDefaultClientHeight};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(g_app.mainWindow, GWL_STYLE)),
+                       GetMenu(g_app.mainWindow) != nullptr,
+                       static_cast<DWORD>(GetWindowLongPtrW(g_app.mainWindow, GWL_EXSTYLE)));
+    g_app.defaultWindowSize = {frame.right - frame.left, frame.bottom - frame.top};
     RECT work{};
     if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) work = {0, 0, 1024, 768};
     const RECT placed = StartupWindowRect(g_app.defaultWindowSize, work, GetSystemMetrics(SM_CXSCREEN));
