@@ -91,9 +91,13 @@ def line_svg(glyph, colour, size):
 
 
 def banner_svg(width, kind):
-    stops = '<stop offset="0" stop-color="#0b4f8a"/><stop offset="1" stop-color="#3fa9f5"/>'
+    # The three pieces continue one horizontal gradient: the left piece with the name, the middle piece
+    # (stretched with the window) plain, the right piece with a light pattern.
+    colours = {'left': ('#0b4f8a', '#1c74bb'), 'middle': ('#1c74bb', '#2384cd'), 'right': ('#2384cd', '#3fa9f5')}
+    start, end = colours[kind]
     parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="100" viewBox="0 0 {width} 100">',
-             f'<defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="1">{stops}</linearGradient></defs>',
+             f'<defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="{start}"/>'
+             f'<stop offset="1" stop-color="{end}"/></linearGradient></defs>',
              f'<rect width="{width}" height="100" fill="url(#g)"/>']
     if kind == 'left':
         parts.append('<g transform="translate(20,14) scale(1.1)"><rect x="2" y="2" width="60" height="60" rx="13" '
@@ -106,9 +110,10 @@ def banner_svg(width, kind):
                      '<path d="M228 140 V90 H242 A13 13 0 0 1 242 116 H228 M240 116 L256 140"/>'
                      '<path d="M264 90 L279 140 L294 90"/><path d="M301 140 L316 90 L331 140 M307 122 H325"/>'
                      '<path d="M341 140 V90 L367 140 V90"/><path d="M402 90 H380 V140 H402 M380 115 H398"/></g>')
-    else:
-        for i in range(0, width, 36):
-            parts.append(f'<circle cx="{i + 18}" cy="{50 + (i % 72) / 4 - 9}" r="{6 + (i % 5)}" fill="#ffffff" opacity="0.07"/>')
+    elif kind == 'right':
+        for i in range(0, width, 40):
+            parts.append(f'<circle cx="{i + 20}" cy="{50 + (i % 80) / 4 - 10}" r="{8 + (i % 7)}" fill="#ffffff" '
+                         f'opacity="0.08"/>')
     parts.append('</svg>')
     return ''.join(parts)
 
@@ -166,7 +171,7 @@ def main():
         with open(os.path.join(out, f'menu{bitmap_id}.svg'), 'w') as f:
             f.write(line_svg(glyph, colour, 13))
         rc.append(f'{bitmap_id} BITMAP "menu{bitmap_id}.bmp"\n')
-    for bitmap_id, width, kind in ((20020, 200, 'left'), (20021, 1600, 'middle'), (20255, 400, 'right')):
+    for bitmap_id, width, kind in ((20020, 200, 'left'), (20021, 290, 'middle'), (20255, 400, 'right')):
         with open(os.path.join(out, f'banner{bitmap_id}.svg'), 'w') as f:
             f.write(banner_svg(width, kind))
         rc.append(f'{bitmap_id} BITMAP "banner{bitmap_id}.bmp"\n')

@@ -29,8 +29,8 @@ HWND MakeChild(const wchar_t *className, const wchar_t *text, DWORD style, int i
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), App().instance, nullptr);
 }
 
-void MakeBanner(int id, int bitmap) {
-    HWND picture = MakeChild(L"STATIC", L"", SS_BITMAP, id);
+void MakeBanner(int id, int bitmap, DWORD style = 0) {
+    HWND picture = MakeChild(L"STATIC", L"", SS_BITMAP | style, id);
     SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP,
                  reinterpret_cast<LPARAM>(LoadBitmapW(App().instance, MAKEINTRESOURCEW(bitmap))));
 }
@@ -40,7 +40,7 @@ void MakeBanner(int id, int bitmap) {
 void CreateHomePage() {
     AppState &app = App();
     MakeBanner(kBannerLeft, 20020);
-    MakeBanner(kBannerMiddle, 20021);
+    MakeBanner(kBannerMiddle, 20021, SS_REALSIZECONTROL); // stretched with the window
     MakeBanner(kBannerRight, 20255);
 
     HWND list = MakeChild(WC_LISTVIEWW, L"", LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | WS_BORDER, kSystemList);

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "platform/registry.h"
+#include "support/program_fixture.h"
 #include "support/test_support.h"
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -15,60 +16,7 @@ using namespace nv;
 
 namespace {
 
-VersionRecord Windows10() { return {true, 10, 0, 19045}; }
-
-// Starts the program in this process with the given settings file content (nullptr: no settings file).
-class MainWindowTest : public ::testing::Test {
-protected:
-    // A fresh program folder with the given settings file content (nullptr: no settings file).
-    void Prepare(const std::string *settingsBytes) {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string name = info->name();
-        folder_ = nvtest::MakeProgramFolder(L"gui_" + std::wstring(name.begin(), name.end()));
-        if (settingsBytes) nvtest::WriteBytes(folder_ + L"\\norvane.ini", *settingsBytes);
-    }
-    void Start(const std::string *settingsBytes, int show = SW_SHOWNORMAL) {
-        Prepare(settingsBytes);
-        Launch(show);
-    }
-    void Launch(int show = SW_SHOWNORMAL) {
-        StartupOptions options;
-        options.programFolder = folder_;
-        options.replaceRunningCopy = false;
-        options.versionSource = &Windows10;
-        ASSERT_TRUE(StartNorvane(GetModuleHandleW(nullptr), show, options));
-        window_ = App().mainWindow;
-        ASSERT_TRUE(IsWindow(window_));
-    }
-    void Start(const std::string &settingsBytes, int show = SW_SHOWNORMAL) { Start(&settingsBytes, show); }
-
-    // Destroys the window (whose WM_DESTROY runs the shutdown steps again) and drops what that queued.
-    void Dispose() {
-        DestroyWindow(window_);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-    }
-
-    // Sends WM_CLOSE and runs the message loop to its end; returns the loop's result.
-    int Close() {
-        PostMessageW(window_, WM_CLOSE, 0, 0);
-        return RunMessageLoop();
-    }
-
-    static std::string Utf16(const std::wstring &text) {
-        return "\xFF\xFE" + std::string(reinterpret_cast<const char *>(text.data()), text.size() * 2);
-    }
-
-    RECT WorkArea() {
-        RECT work{};
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-        return work;
-    }
-
-    std::wstring folder_;
-    HWND window_ = nullptr;
-};
+using MainWindowTest = nvtest::ProgramTest;
 
 TEST_F(MainWindowTest, StartsWithTitleClassStatusBarAndDefaultSize) {
     Start(nullptr);
