@@ -78,6 +78,24 @@ public:
     void Status(const std::wstring &path) {
         if (sink_.status) sink_.status(path);
     }
+    // A file row needs a file that opens for reading (one in use by another program does not) and that
+    // opens as itself: a file link made outside Windows would list, and on removal lose, its target.
+    bool FileListable(const WalkEntry &entry) {
+        UniqueFile file(CreateFileW(entry.path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return false;
+        if (entry.folder != resolvedFor_) {
+            resolvedFor_ = entry.folder;
+            resolvedFolder_ = ResolvedPath(IsDriveRoot(entry.folder) ? entry.folder + L"\\" : entry.folder);
+            if (!resolvedFolder_.empty() && resolvedFolder_.back() != L'\\') resolvedFolder_.push_back(L'\\');
+        }
+        if (resolvedFolder_.empty()) return false;
+        const std::wstring self = ResolvedPath(file.get());
+        return self.size() == resolvedFolder_.size() + entry.name.size() &&
+               EqualsNoCase(std::wstring_view(self).substr(0, resolvedFolder_.size()), resolvedFolder_) &&
+               EqualsNoCase(std::wstring_view(self).substr(resolvedFolder_.size()), entry.name);
+    }
     void OutOfMemory() {
         if (sink_.outOfMemory) sink_.outOfMemory();
     }
@@ -119,6 +137,7 @@ private:
     std::vector<std::wstring> masks_; // usable ticked masks, the last row first
     std::unordered_set<std::wstring> seen_;
     std::vector<ResultRow> batch_;
+    std::wstring resolvedFor_, resolvedFolder_; // the resolved path of the folder last checked
     ULONGLONG lastFlush_ = GetTickCount64();
     JunkScanTotals totals_;
 };
@@ -131,7 +150,7 @@ void Scan::LogFiles() {
         if (entry.IsFolder() || !MaskSelects(L"*.log", entry.name) || exclusions_.Excludes(entry.path))
             return WalkAction::Continue;
         Status(entry.path);
-        if (CanOpenForRead(entry.path)) AddRow(label, entry);
+        if (FileListable(entry)) AddRow(label, entry);
         return WalkAction::Continue;
     });
 }
@@ -199,7 +218,7 @@ void Scan::JunkFolder(const JunkRule &rule) {
                 else
                     return WalkAction::SkipFolder;
             }
-        } else if (CanOpenForRead(entry.path)) {
+        } else if (FileListable(entry)) {
             AddRow(label, entry);
         }
         return WalkAction::Continue;
@@ -220,7 +239,7 @@ void Scan::Drive(const std::wstring &root) {
         for (const std::wstring &mask : masks_) {
             if (!MaskSelects(mask, entry.name)) continue;
             // The mask that comes later in the list labels a file that several masks match.
-            if (!exclusions_.Excludes(entry.path) && !seen_.count(Upper(entry.path)) && CanOpenForRead(entry.path))
+            if (!exclusions_.Excludes(entry.path) && !seen_.count(Upper(entry.path)) && FileListable(entry))
                 AddRow(mask, entry);
             break;
         }

@@ -80,6 +80,40 @@ RemoveMode RemoveModeFromSetting(int value) {
     return RemoveMode::RecycleBin;
 }
 
+std::wstring ResolvedPath(HANDLE handle) {
+    std::vector<wchar_t> buffer(MAX_PATH + 8);
+    for (;;) {
+        const DWORD cch = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (cch == 0) return {};
+        if (cch < buffer.size()) {
+            std::wstring path(buffer.data(), cch);
+            if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\" + path.substr(7);
+            if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+            return path;
+        }
+        buffer.resize(cch + 1);
+    }
+}
+
+std::wstring ResolvedPath(const std::wstring &path) {
+    // No access asked: this opens even what another program holds without sharing.
+    UniqueFile handle(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return handle ? ResolvedPath(handle.get()) : std::wstring();
+}
+
+bool OpensAsItself(const std::wstring &path) {
+    const size_t slash = path.find_last_of(L'\\');
+    if (slash == std::wstring::npos) return false;
+    std::wstring folder = ResolvedPath(path.substr(0, slash == 2 ? 3 : slash));
+    const std::wstring self = ResolvedPath(path);
+    if (folder.empty() || self.empty()) return false;
+    if (folder.back() != L'\\') folder.push_back(L'\\');
+    folder.append(path, slash + 1);
+    return CompareStringOrdinal(folder.c_str(), -1, self.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
 bool FileIsInUse(const std::wstring &path) {
     UniqueFile file(CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -94,7 +128,7 @@ RemoveResult RemoveListedFile(const std::wstring &path, RemoveMode mode, const s
         if (IsMissing(GetLastError())) result.outcome = RemoveOutcome::NotFound;
         return result;
     }
-    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return result;
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT) || !OpensAsItself(path)) return result;
     std::wstring target;
     if (mode == RemoveMode::MoveToFolder) {
         // Without an existing destination folder a move would rename the file to the folder's name.
@@ -127,7 +161,8 @@ RemoveResult RemoveListedFolder(const std::wstring &path, RemoveMode mode, const
         if (IsMissing(GetLastError())) result.outcome = RemoveOutcome::NotFound;
         return result;
     }
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return result;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !OpensAsItself(path))
+        return result;
 
     std::vector<std::wstring> files, folders;
     WalkTree(path, {}, [&](const WalkEntry &entry) {

@@ -43,6 +43,15 @@ using ListedEntryTest = std::function<bool(const WalkEntry &entry)>;
 RemoveResult RemoveListedFolder(const std::wstring &path, RemoveMode mode, const std::wstring &moveFolder,
                                 const ListedEntryTest &wouldList);
 
+// The path of a file or folder as the platform resolves it (links followed), without the "\\?\" prefix;
+// empty when it cannot be opened.
+std::wstring ResolvedPath(const std::wstring &path);
+std::wstring ResolvedPath(HANDLE handle);
+// True when the entry opens as itself: its resolved path is its folder's resolved path and its own name.
+// A file link made outside Windows looks like a plain file, and removing or moving it would remove or move
+// the file it points at; such an entry is not itself.
+bool OpensAsItself(const std::wstring &path);
+
 // Whether another program holds the file open in a way that keeps it from being removed.
 bool FileIsInUse(const std::wstring &path);
 
