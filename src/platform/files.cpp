@@ -3,9 +3,7 @@
 
 namespace nv {
 
-bool PathExists(const std::wstring &path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool PathExists(const std::wstring &path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool IsDirectoryPath(const std::wstring &path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());

@@ -38,15 +38,11 @@ private:
     bool active_ = false;
 };
 
-const wchar_t *OrNull(const std::wstring &text) {
-    return text.empty() ? nullptr : text.c_str();
-}
+const wchar_t *OrNull(const std::wstring &text) { return text.empty() ? nullptr : text.c_str(); }
 
 } // namespace
 
-void SetLaunchHook(LaunchHook hook) {
-    Hook() = std::move(hook);
-}
+void SetLaunchHook(LaunchHook hook) { Hook() = std::move(hook); }
 
 LaunchResult Launch(const LaunchRequest &request) {
     if (Hook()) return Hook()(request);

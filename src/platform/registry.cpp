@@ -10,8 +10,8 @@ UniqueKey OpenRegKey(HKEY root, const std::wstring &path, REGSAM access) {
 
 UniqueKey CreateRegKey(HKEY root, const std::wstring &path, REGSAM access) {
     UniqueKey key;
-    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, key.put(), nullptr) !=
-        ERROR_SUCCESS)
+    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, key.put(),
+                        nullptr) != ERROR_SUCCESS)
         key.release();
     return key;
 }
