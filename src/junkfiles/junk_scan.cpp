@@ -21,7 +21,9 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
                                                         static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
+// Every name of a drive is matched against every mask: plain ASCII, nearly all of them, folds without a call.
 wchar_t FoldCase(wchar_t c) {
+    if (c < 0x80) return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - (L'a' - L'A')) : c;
     return static_cast<wchar_t>(
         reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(c)))));
 }
@@ -85,13 +87,16 @@ public:
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return false;
+        // Nearly always the file resolves to its own path; only when it does not is its folder resolved, so
+        // that a link higher up the path (the same for the folder and the file) is told from a file link.
+        const std::wstring self = ResolvedPath(file.get());
+        if (EqualsNoCase(self, entry.path)) return true;
         if (entry.folder != resolvedFor_) {
             resolvedFor_ = entry.folder;
             resolvedFolder_ = ResolvedPath(IsDriveRoot(entry.folder) ? entry.folder + L"\\" : entry.folder);
             if (!resolvedFolder_.empty() && resolvedFolder_.back() != L'\\') resolvedFolder_.push_back(L'\\');
         }
         if (resolvedFolder_.empty()) return false;
-        const std::wstring self = ResolvedPath(file.get());
         return self.size() == resolvedFolder_.size() + entry.name.size() &&
                EqualsNoCase(std::wstring_view(self).substr(0, resolvedFolder_.size()), resolvedFolder_) &&
                EqualsNoCase(std::wstring_view(self).substr(resolvedFolder_.size()), entry.name);
@@ -147,7 +152,8 @@ void Scan::LogFiles() {
     if (windows.empty()) return;
     const std::wstring label = LanguageText(L"FILE", 99);
     ListFolder(windows, [&](const WalkEntry &entry) {
-        if (entry.IsFolder() || !MaskSelects(L"*.log", entry.name) || exclusions_.Excludes(entry.path))
+        if (entry.IsFolder() || entry.IsReparsePoint() || !MaskSelects(L"*.log", entry.name) ||
+            exclusions_.Excludes(entry.path))
             return WalkAction::Continue;
         Status(entry.path);
         if (FileListable(entry)) AddRow(label, entry);
@@ -234,8 +240,8 @@ void Scan::Drive(const std::wstring &root) {
     };
     WalkTree(root, options, [&](const WalkEntry &entry) {
         if (entry.IsFolder()) return SkippedInDriveWalk(entry.name) ? WalkAction::SkipFolder : WalkAction::Continue;
-        // Files lying directly in the drive's root are never examined.
-        if (entry.depth == 0) return WalkAction::Continue;
+        // Files lying directly in the drive's root are never examined; links are never listed.
+        if (entry.depth == 0 || entry.IsReparsePoint()) return WalkAction::Continue;
         for (const std::wstring &mask : masks_) {
             if (!MaskSelects(mask, entry.name)) continue;
             // The mask that comes later in the list labels a file that several masks match.
@@ -360,7 +366,8 @@ bool WildcardMatches(std::wstring_view mask, std::wstring_view name) {
         if (m < mask.size() && mask[m] == L'*') {
             starMask = ++m;
             starName = n;
-        } else if (m < mask.size() && (mask[m] == L'?' || FoldCase(mask[m]) == FoldCase(name[n]))) {
+        } else if (m < mask.size() &&
+                   (mask[m] == L'?' || mask[m] == name[n] || FoldCase(mask[m]) == FoldCase(name[n]))) {
             ++m;
             ++n;
         } else if (starMask != std::wstring_view::npos) {
