@@ -2,6 +2,7 @@
 #include "app/ask.h"
 #include "app/paths.h"
 #include "app/settings.h"
+#include "platform/files.h"
 #include <shlobj.h>
 
 namespace nv {
@@ -28,12 +29,6 @@ std::wstring SectionBlock(const std::vector<std::wstring> &values) {
         block += L'\0';
     }
     return block;
-}
-
-std::wstring SpecialFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) || !path[0]) return {};
-    return path;
 }
 
 void AddBuiltIn(std::vector<JunkRule> &rows, const std::wstring &path, const std::wstring &description) {
@@ -103,9 +98,9 @@ void StoreRuleTick(const wchar_t *section, int index, bool ticked) {
 
 std::vector<JunkRule> BuiltInJunkFolders() {
     std::vector<JunkRule> rows;
-    const std::wstring windows = SpecialFolder(CSIDL_WINDOWS);
-    const std::wstring system = SpecialFolder(CSIDL_SYSTEM);
-    const std::wstring local = SpecialFolder(CSIDL_LOCAL_APPDATA);
+    const std::wstring windows = SpecialFolderPath(CSIDL_WINDOWS);
+    const std::wstring system = SpecialFolderPath(CSIDL_SYSTEM);
+    const std::wstring local = SpecialFolderPath(CSIDL_LOCAL_APPDATA);
     AddBuiltIn(rows, windows.empty() ? L"" : windows + L"\\Logs", L"* Windows Logs");
     AddBuiltIn(rows, system.empty() ? L"" : system + L"\\WDI\\LogFiles", L"* WDI Log Files");
     AddBuiltIn(rows, local.empty() ? L"" : local + L"\\Microsoft\\OneDrive\\setup\\logs", L"* OneDrive Logs");
@@ -122,9 +117,9 @@ std::vector<JunkRule> BuiltInJunkFolders() {
         AddBuiltIn(rows, std::wstring(windowsDirectory) + L"\\Temp", LanguageText(L"FILE", 69));
         AddBuiltIn(rows, std::wstring(windowsDirectory) + L"\\Prefetch", LanguageText(L"FILE", 70));
     }
-    AddBuiltIn(rows, SpecialFolder(CSIDL_COOKIES), LanguageText(L"FILE", 65));
-    AddBuiltIn(rows, SpecialFolder(CSIDL_HISTORY), LanguageText(L"FILE", 66));
-    AddBuiltIn(rows, SpecialFolder(CSIDL_INTERNET_CACHE), LanguageText(L"FILE", 67));
+    AddBuiltIn(rows, SpecialFolderPath(CSIDL_COOKIES), LanguageText(L"FILE", 65));
+    AddBuiltIn(rows, SpecialFolderPath(CSIDL_HISTORY), LanguageText(L"FILE", 66));
+    AddBuiltIn(rows, SpecialFolderPath(CSIDL_INTERNET_CACHE), LanguageText(L"FILE", 67));
     if (!windows.empty()) AddBuiltIn(rows, windows.substr(0, 1) + L":\\$Recycle.Bin", L"* Recycle Bin");
     return rows;
 }

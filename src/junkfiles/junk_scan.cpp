@@ -28,44 +28,12 @@ wchar_t FoldCase(wchar_t c) {
         reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(c)))));
 }
 
-std::wstring SpecialFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
-    return path;
-}
-
 // A junk folder is walked only from a full path: a relative one would be taken from the program's
 // current folder, which the user never chose.
 bool IsFullPath(const std::wstring &path) {
     return (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') ||
            (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\');
 }
-
-// The 32-bit file-system redirection is off while junk folders are walked, where the platform has it.
-class RedirectionOff {
-public:
-    RedirectionOff() {
-        HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-        disable_ = reinterpret_cast<Disable>(
-            reinterpret_cast<void *>(GetProcAddress(kernel, "Wow64DisableWow64FsRedirection")));
-        revert_ =
-            reinterpret_cast<Revert>(reinterpret_cast<void *>(GetProcAddress(kernel, "Wow64RevertWow64FsRedirection")));
-        active_ = disable_ && revert_ && disable_(&old_);
-    }
-    ~RedirectionOff() {
-        if (active_) revert_(old_);
-    }
-    RedirectionOff(const RedirectionOff &) = delete;
-    RedirectionOff &operator=(const RedirectionOff &) = delete;
-
-private:
-    using Disable = BOOL(WINAPI *)(PVOID *);
-    using Revert = BOOL(WINAPI *)(PVOID);
-    Disable disable_ = nullptr;
-    Revert revert_ = nullptr;
-    PVOID old_ = nullptr;
-    bool active_ = false;
-};
 
 // The running scan: its rules prepared once, the rows waiting to go to the sink, the totals.
 class Scan {
@@ -264,13 +232,13 @@ JunkScanTotals Scan::Finish(bool stopped) {
 
 JunkScanFolders ResolveJunkScanFolders() {
     JunkScanFolders folders;
-    folders.windows = SpecialFolder(CSIDL_WINDOWS);
-    folders.startMenu = SpecialFolder(CSIDL_STARTMENU);
-    folders.commonStartMenu = SpecialFolder(CSIDL_COMMON_STARTMENU);
-    folders.startup = SpecialFolder(CSIDL_STARTUP);
-    folders.commonStartup = SpecialFolder(CSIDL_COMMON_STARTUP);
+    folders.windows = SpecialFolderPath(CSIDL_WINDOWS);
+    folders.startMenu = SpecialFolderPath(CSIDL_STARTMENU);
+    folders.commonStartMenu = SpecialFolderPath(CSIDL_COMMON_STARTMENU);
+    folders.startup = SpecialFolderPath(CSIDL_STARTUP);
+    folders.commonStartup = SpecialFolderPath(CSIDL_COMMON_STARTUP);
     if (folders.commonStartup.empty()) folders.commonStartup = folders.startup;
-    folders.programFiles = SpecialFolder(CSIDL_PROGRAM_FILES);
+    folders.programFiles = SpecialFolderPath(CSIDL_PROGRAM_FILES);
     return folders;
 }
 
@@ -309,7 +277,8 @@ JunkScanTotals RunJunkScan(const JunkScanRequest &request, ScanState &state, con
         scan.Step();
     }
     if (request.cleanDir) {
-        RedirectionOff redirection;
+        // Junk folders are walked as they are on the disk, not as a 32-bit program would see them.
+        FsRedirectionOff redirection;
         for (const JunkRule &rule : request.junkFolders) {
             if (!RuleUsable(rule, kJunkFolderTextLimit)) continue;
             guarded([&] { scan.JunkFolder(rule); });
