@@ -1,5 +1,6 @@
 #include "platform/files.h"
 #include "platform/handles.h"
+#include <shlobj.h>
 
 namespace nv {
 
@@ -17,6 +18,26 @@ bool EnsureUnicodeTextFile(const std::wstring &path) {
     static const BYTE bom[2] = {0xFF, 0xFE};
     DWORD written = 0;
     return WriteFile(file.get(), bom, sizeof(bom), &written, nullptr) && written == sizeof(bom);
+}
+
+std::wstring SpecialFolderPath(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
+    return path;
+}
+
+FsRedirectionOff::FsRedirectionOff(bool wanted) {
+    if (!wanted) return;
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    disable_ =
+        reinterpret_cast<DisableFn>(reinterpret_cast<void *>(GetProcAddress(kernel, "Wow64DisableWow64FsRedirection")));
+    revert_ =
+        reinterpret_cast<RevertFn>(reinterpret_cast<void *>(GetProcAddress(kernel, "Wow64RevertWow64FsRedirection")));
+    if (disable_ && revert_) active_ = disable_(&old_) != FALSE;
+}
+
+FsRedirectionOff::~FsRedirectionOff() {
+    if (active_) revert_(old_);
 }
 
 } // namespace nv

@@ -1,5 +1,6 @@
 // Small file-system facts used across the program.
 #pragma once
+#include <windows.h>
 #include <string>
 
 namespace nv {
@@ -9,5 +10,26 @@ bool IsDirectoryPath(const std::wstring &path);
 // Creates an empty UTF-16LE file holding only the byte-order mark when nothing exists at the path, so that
 // the private-profile functions keep the file Unicode. Returns false when the file could not be made.
 bool EnsureUnicodeTextFile(const std::wstring &path);
+
+// The path of a special folder (CSIDL_...), empty when it cannot be resolved.
+std::wstring SpecialFolderPath(int csidl);
+
+// Turns off the file-system redirection of a 32-bit process for as long as it lives; a 64-bit process
+// has none, and then the functions may be missing, which is fine.
+class FsRedirectionOff {
+public:
+    explicit FsRedirectionOff(bool wanted = true);
+    ~FsRedirectionOff();
+    FsRedirectionOff(const FsRedirectionOff &) = delete;
+    FsRedirectionOff &operator=(const FsRedirectionOff &) = delete;
+
+private:
+    using DisableFn = BOOL(WINAPI *)(PVOID *);
+    using RevertFn = BOOL(WINAPI *)(PVOID);
+    DisableFn disable_ = nullptr;
+    RevertFn revert_ = nullptr;
+    PVOID old_ = nullptr;
+    bool active_ = false;
+};
 
 } // namespace nv

@@ -1,4 +1,5 @@
 #include "platform/launch.h"
+#include "platform/files.h"
 #include <shellapi.h>
 
 namespace nv {
@@ -10,34 +11,6 @@ LaunchHook &Hook() {
     return hook;
 }
 
-// Turns off the file-system redirection of a 32-bit process for as long as it lives; a 64-bit process
-// has none, and then the functions may be missing, which is fine.
-class RedirectionOff {
-public:
-    explicit RedirectionOff(bool wanted) {
-        if (!wanted) return;
-        HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-        disable_ = reinterpret_cast<DisableFn>(
-            reinterpret_cast<void *>(GetProcAddress(kernel, "Wow64DisableWow64FsRedirection")));
-        revert_ = reinterpret_cast<RevertFn>(
-            reinterpret_cast<void *>(GetProcAddress(kernel, "Wow64RevertWow64FsRedirection")));
-        if (disable_ && revert_) active_ = disable_(&old_) != FALSE;
-    }
-    ~RedirectionOff() {
-        if (active_) revert_(old_);
-    }
-    RedirectionOff(const RedirectionOff &) = delete;
-    RedirectionOff &operator=(const RedirectionOff &) = delete;
-
-private:
-    using DisableFn = BOOL(WINAPI *)(PVOID *);
-    using RevertFn = BOOL(WINAPI *)(PVOID);
-    DisableFn disable_ = nullptr;
-    RevertFn revert_ = nullptr;
-    PVOID old_ = nullptr;
-    bool active_ = false;
-};
-
 const wchar_t *OrNull(const std::wstring &text) { return text.empty() ? nullptr : text.c_str(); }
 
 } // namespace
@@ -46,7 +19,7 @@ void SetLaunchHook(LaunchHook hook) { Hook() = std::move(hook); }
 
 LaunchResult Launch(const LaunchRequest &request) {
     if (Hook()) return Hook()(request);
-    RedirectionOff redirection(request.suspendRedirection);
+    FsRedirectionOff redirection(request.suspendRedirection);
     LaunchResult result;
     if (!request.extended) {
         result.code = reinterpret_cast<INT_PTR>(ShellExecuteW(request.owner, OrNull(request.verb), request.file.c_str(),

@@ -1,0 +1,190 @@
+#include "junkfiles/junk_rules.h"
+#include "app/ask.h"
+#include "app/paths.h"
+#include "app/settings.h"
+#include "platform/files.h"
+#include <shlobj.h>
+
+namespace nv {
+
+namespace {
+
+// The whole stored value, however long: rule texts are not cut on their way through the program.
+std::wstring ReadWholeValue(const wchar_t *section, const wchar_t *key) {
+    std::vector<wchar_t> buffer(1024);
+    for (;;) {
+        const DWORD cch = GetPrivateProfileStringW(section, key, L"", buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                   Paths().SettingsFile.c_str());
+        if (cch + 1 < buffer.size() || buffer.size() >= (1u << 24)) return std::wstring(buffer.data(), cch);
+        buffer.resize(buffer.size() * 4);
+    }
+}
+
+std::wstring SectionBlock(const std::vector<std::wstring> &values) {
+    std::wstring block;
+    for (size_t i = 0; i < values.size(); ++i) {
+        block += std::to_wstring(i);
+        block += L'=';
+        block += values[i];
+        block += L'\0';
+    }
+    return block;
+}
+
+void AddBuiltIn(std::vector<JunkRule> &rows, const std::wstring &path, const std::wstring &description) {
+    if (!path.empty()) rows.push_back({false, path, description, true});
+}
+
+} // namespace
+
+JunkRule ParseRuleValue(std::wstring_view value) {
+    JunkRule rule;
+    if (value.empty()) return rule;
+    rule.ticked = value[0] == L'1';
+    const std::wstring_view rest = value.substr(1);
+    const size_t mark = rest.find(L'>');
+    rule.text = rest.substr(0, mark);
+    if (mark != std::wstring_view::npos) rule.description = rest.substr(mark + 1);
+    return rule;
+}
+
+std::wstring FormatRuleValue(const JunkRule &rule) {
+    std::wstring value = rule.ticked ? L"1" : L"0";
+    value += rule.text;
+    value += L'>';
+    value += rule.description;
+    for (wchar_t &c : value)
+        if (c == L'\r' || c == L'\n' || c == L'\0') c = L' ';
+    return value;
+}
+
+std::vector<JunkRule> ReadRuleSection(const wchar_t *section) {
+    std::vector<JunkRule> rows;
+    for (int key = 0;; ++key) {
+        const std::wstring value = ReadWholeValue(section, std::to_wstring(key).c_str());
+        if (value.empty()) break;
+        rows.push_back(ParseRuleValue(value));
+    }
+    return rows;
+}
+
+void WriteRuleSection(const wchar_t *section, const std::vector<JunkRule> &rows) {
+    std::vector<std::wstring> values;
+    for (const JunkRule &rule : rows)
+        values.push_back(FormatRuleValue(rule));
+    WriteSettingSection(section, SectionBlock(values));
+}
+
+bool RestoreRuleDefaults(const wchar_t *section, const wchar_t *defaultSection, bool ask, HWND owner) {
+    if (ask && Ask(owner, LanguageText(L"FILE", 87), LanguageText(L"FILE", 86), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    std::vector<std::wstring> values;
+    for (int key = 0;; ++key) {
+        std::wstring value = ReadWholeValue(defaultSection, std::to_wstring(key).c_str());
+        if (value.empty()) break;
+        values.push_back(std::move(value));
+    }
+    WriteSettingSection(section, SectionBlock(values));
+    return true;
+}
+
+void StoreRuleTick(const wchar_t *section, int index, bool ticked) {
+    const std::wstring key = std::to_wstring(index);
+    std::wstring value = ReadWholeValue(section, key.c_str());
+    if (value.empty()) return;
+    value[0] = ticked ? L'1' : L'0';
+    WriteSettingText(section, key.c_str(), value.c_str());
+}
+
+std::vector<JunkRule> BuiltInJunkFolders() {
+    std::vector<JunkRule> rows;
+    const std::wstring windows = SpecialFolderPath(CSIDL_WINDOWS);
+    const std::wstring system = SpecialFolderPath(CSIDL_SYSTEM);
+    const std::wstring local = SpecialFolderPath(CSIDL_LOCAL_APPDATA);
+    AddBuiltIn(rows, windows.empty() ? L"" : windows + L"\\Logs", L"* Windows Logs");
+    AddBuiltIn(rows, system.empty() ? L"" : system + L"\\WDI\\LogFiles", L"* WDI Log Files");
+    AddBuiltIn(rows, local.empty() ? L"" : local + L"\\Microsoft\\OneDrive\\setup\\logs", L"* OneDrive Logs");
+    AddBuiltIn(rows, local.empty() ? L"" : local + L"\\Microsoft\\Windows\\WebCache", L"* Web Cache");
+    wchar_t temp[1024] = {}, longTemp[1024] = {};
+    const DWORD cchTemp = GetTempPathW(1024, temp);
+    if (cchTemp && cchTemp < 1024) {
+        const DWORD cchLong = GetLongPathNameW(temp, longTemp, 1024);
+        if (cchLong && cchLong < 1024) AddBuiltIn(rows, longTemp, LanguageText(L"FILE", 68));
+    }
+    wchar_t windowsDirectory[MAX_PATH] = {};
+    const UINT cchWindows = GetWindowsDirectoryW(windowsDirectory, MAX_PATH);
+    if (cchWindows && cchWindows < MAX_PATH) {
+        AddBuiltIn(rows, std::wstring(windowsDirectory) + L"\\Temp", LanguageText(L"FILE", 69));
+        AddBuiltIn(rows, std::wstring(windowsDirectory) + L"\\Prefetch", LanguageText(L"FILE", 70));
+    }
+    AddBuiltIn(rows, SpecialFolderPath(CSIDL_COOKIES), LanguageText(L"FILE", 65));
+    AddBuiltIn(rows, SpecialFolderPath(CSIDL_HISTORY), LanguageText(L"FILE", 66));
+    AddBuiltIn(rows, SpecialFolderPath(CSIDL_INTERNET_CACHE), LanguageText(L"FILE", 67));
+    if (!windows.empty()) AddBuiltIn(rows, windows.substr(0, 1) + L":\\$Recycle.Bin", L"* Recycle Bin");
+    return rows;
+}
+
+std::vector<JunkRule> LoadJunkFolders() {
+    std::vector<JunkRule> rows = BuiltInJunkFolders();
+    for (JunkRule &rule : ReadRuleSection(kJunkFolderSection))
+        rows.push_back(std::move(rule));
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].ticked = ReadSettingInt(kJunkFolderTicks, std::to_wstring(i).c_str(), 0) == 1;
+    return rows;
+}
+
+void SaveJunkFolders(const std::vector<JunkRule> &rows) {
+    std::vector<std::wstring> values, ticks;
+    for (const JunkRule &rule : rows) {
+        if (!rule.builtIn) values.push_back(FormatRuleValue(rule));
+        ticks.push_back(rule.ticked ? L"1" : L"0");
+    }
+    WriteSettingSection(kJunkFolderSection, SectionBlock(values));
+    WriteSettingSection(kJunkFolderTicks, SectionBlock(ticks));
+}
+
+void StoreJunkFolderTick(int index, bool ticked) {
+    WriteSettingText(kJunkFolderTicks, std::to_wstring(index).c_str(), ticked ? L"1" : L"0");
+}
+
+bool RuleUsable(const JunkRule &rule, size_t textLimit) {
+    return rule.ticked && rule.text.size() <= textLimit;
+}
+
+JunkFilesOptions ReadJunkFilesOptions() {
+    auto flag = [](const wchar_t *key) { return ReadSettingInt(kJunkOptionSection, key, 0) == 1; };
+    JunkFilesOptions options;
+    options.remove = ReadSettingInt(kJunkOptionSection, L"Remove", 1);
+    options.folder = ReadWholeValue(kJunkOptionSection, L"Folder");
+    options.confirm = ReadSettingInt(kJunkOptionSection, L"Confirm", 1) == 1;
+    options.zeroFiles = flag(L"ZeroFiles");
+    options.emptyFolders = flag(L"EmptyFolders");
+    options.logFiles = flag(L"Logfiles");
+    options.startMenu = flag(L"StartMenu");
+    options.programFiles = flag(L"ProgramFiles");
+    options.winSystem = flag(L"WinSystem");
+    options.cleanDir = flag(L"CleanDir");
+    options.shortcutDesktop = flag(L"ShortcutDesktop");
+    return options;
+}
+
+bool ToggleJunkOption(const wchar_t *key) {
+    const bool wasSet = ReadSettingInt(kJunkOptionSection, key, 0) == 1;
+    WriteSettingText(kJunkOptionSection, key, wasSet ? L"0" : L"1");
+    return !wasSet;
+}
+
+bool ReadDriveTick(const wchar_t *section, wchar_t letter, UINT driveType, bool isSystemDrive) {
+    const wchar_t key[2] = {static_cast<wchar_t>(towupper(letter)), 0};
+    const bool byDefault = wcscmp(section, kScanDriveSection) == 0 && (driveType == DRIVE_FIXED || isSystemDrive);
+    const std::wstring value = ReadSettingText(section, key, L"", 8);
+    if (value.empty()) return byDefault;
+    return value == L"1";
+}
+
+void StoreDriveTick(const wchar_t *section, wchar_t letter, bool ticked) {
+    const wchar_t key[2] = {static_cast<wchar_t>(towupper(letter)), 0};
+    WriteSettingText(section, key, ticked ? L"1" : L"0");
+}
+
+} // namespace nv

@@ -1,0 +1,99 @@
+// The junk-file scan engine: log files of the Windows folder, empty folders of the Start menus, of
+// Program Files and of the Windows folder, the content of the junk folders, and the chosen drives searched
+// with the file masks. It runs on a worker thread of its own; rows, status texts and progress go to a sink
+// and the page's ScanState is polled at fixed points. No window is touched here.
+#pragma once
+#include "app/scan_state.h"
+#include "junkfiles/junk_rules.h"
+#include "platform/file_removal.h"
+#include "platform/tree_walk.h"
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nv {
+
+struct ResultRow {
+    std::wstring label; // the mask that matched or the label of the step that found the item
+    std::wstring path;
+    bool isFolder = false;
+    bool emptyFolder = false; // found by an empty-folder step: only the folder itself is ever removed
+    ULONGLONG size = 0;       // files only
+    FILETIME lastWrite{};
+};
+
+// System folders the steps start from; an empty one skips its step.
+struct JunkScanFolders {
+    std::wstring windows;
+    std::wstring startMenu, commonStartMenu;
+    std::wstring startup, commonStartup; // never reported as empty folders
+    std::wstring programFiles;
+};
+JunkScanFolders ResolveJunkScanFolders();
+
+// What one scan works from: a copy taken from the page before the worker starts.
+struct JunkScanRequest {
+    bool logFiles = false, startMenu = false, programFiles = false, winSystem = false, cleanDir = false;
+    std::vector<JunkRule> masks, junkFolders, exclusions;
+    std::vector<std::wstring> driveRoots; // ticked drives in list order, as "C:"
+    JunkScanFolders folders;
+};
+
+struct JunkScanSink {
+    std::function<void(int range)> begin;                    // progress runs 0 ... range
+    std::function<void(std::vector<ResultRow> &&rows)> rows; // in order, in batches
+    std::function<void(const std::wstring &path)> status;    // the path being examined
+    std::function<void()> step;                              // one step or drive done
+    std::function<void()> outOfMemory;                       // a walk could not grow: it was abandoned
+};
+
+struct JunkScanTotals {
+    ULONGLONG bytes = 0; // sum of the file rows' sizes
+    size_t rows = 0;
+    bool stopped = false;
+};
+
+// Runs the scan; sets `state` to Idle when it ends, whether normally or at a stop request.
+JunkScanTotals RunJunkScan(const JunkScanRequest &request, ScanState &state, const JunkScanSink &sink);
+
+// ---- tests shared with the shortcut scan -----------------------------------------------------------
+
+// The ticked, usable exclusion texts, upper-cased once for the many paths they are tested against.
+class ExclusionSet {
+public:
+    explicit ExclusionSet(const std::vector<JunkRule> &exclusions);
+    bool Excludes(std::wstring_view path) const; // the path contains one of the texts, in any case
+private:
+    std::vector<std::wstring> upper_;
+};
+bool IsExcluded(const std::wstring &path, const std::vector<JunkRule> &exclusions);
+
+bool CanOpenForRead(const std::wstring &path);
+// The rule that filters what a wildcard listing returns (short names and longer extensions).
+bool MaskMatches(std::wstring_view mask, std::wstring_view name);
+// The platform's wildcard test on a long name: "*" any run, "?" one character, case ignored, and "."
+// and "*" left over at the end of the mask match nothing. A mask holding "\", "/" or ":" names no file.
+bool WildcardMatches(std::wstring_view mask, std::wstring_view name);
+// What listing folder\mask and keeping the names that pass MaskMatches selects, decided on the name alone.
+inline bool MaskSelects(std::wstring_view mask, std::wstring_view name) {
+    return WildcardMatches(mask, name) && MaskMatches(mask, name);
+}
+// A folder with no entries besides "." and ".."; one that cannot be listed is not empty.
+bool FolderIsEmpty(const std::wstring &folder);
+// The drive walk does not enter ".", "..", "LCU", "winsxs", nor names holding "recycle", "norvane",
+// "systemindex" or "prefetch".
+bool SkippedInDriveWalk(std::wstring_view name);
+// Inside a junk folder, names holding "recycle", "norvane" or "systemindex" are passed over.
+bool SkippedInJunkFolder(std::wstring_view name);
+
+// What a junk-folder walk would list: used to empty a folder row without touching anything else.
+bool JunkFolderWouldList(const WalkEntry &entry, const ExclusionSet &exclusions);
+
+// Removes the item of one result row. A file row removes the file; a folder row of a junk folder removes
+// what the scan lists below it and then the folders left empty; an empty-folder row removes the folder
+// only while it is still empty.
+RemoveResult RemoveJunkRow(const ResultRow &row, RemoveMode mode, const std::wstring &moveFolder,
+                           const ExclusionSet &exclusions);
+
+} // namespace nv
