@@ -9,6 +9,8 @@ set -euo pipefail
 root=$(realpath -m "$1"); sandbox=$(realpath -m "$2"); graphics=${3:-null}
 export NORVANE_WINE_ROOT="$root"
 . "$(dirname "$0")/wine-env.sh"
+# A server left running for this prefix would keep old drive settings and refuse a second start.
+"$WINESERVER_BIN" -k >/dev/null 2>&1 || true
 mkdir -p "$root" "$sandbox" "$XDG_DATA_HOME/Trash/files" "$XDG_DATA_HOME/Trash/info" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     rm -rf "$WINEPREFIX"
@@ -27,7 +29,7 @@ if [ "${4:-}" = test-drives ]; then
     ln -s "$sandbox/network-drive" "$WINEPREFIX/dosdevices/y:"
 fi
 # Keep Wine from making desktop links and file associations on the host.
-"$WINESERVER_BIN" -p </dev/null >/dev/null 2>&1
+"$WINESERVER_BIN" -p </dev/null >/dev/null 2>&1 || true
 reg() { "$WINE_BIN" reg "$@" </dev/null >/dev/null 2>&1; }
 if [ "${4:-}" = test-drives ]; then
     reg add 'HKLM\Software\Wine\Drives' /v x: /d cdrom /f

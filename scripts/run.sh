@@ -22,13 +22,5 @@ if [ -n "${DISPLAY:-}" ]; then
     exit 0
 fi
 
-shot="$build/screenshot.png"
-delay=${NORVANE_SHOT_DELAY:-6}
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-    "$WINESERVER_BIN" -p </dev/null >/dev/null 2>&1
-    "$WINE_BIN" explorer /desktop=Norvane,1280x800 "$1" </dev/null >/dev/null 2>&1 &
-    sleep "$2"
-    import -window root "$3"
-    "$WINESERVER_BIN" -k >/dev/null 2>&1 || true
-' run "$exe" "$delay" "$shot"
-echo "Norvane ran on a virtual screen; screenshot: $shot"
+scripts/screenshot.sh "$build" "$build/wine-run" "$build/screenshot.png" "${NORVANE_SHOT_DELAY:-6}"
+echo "Norvane ran on a virtual screen; screenshot: $build/screenshot.png"

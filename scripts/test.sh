@@ -12,7 +12,7 @@ scripts/make-prefix.sh "$build/wine-test" "$build/sandbox" null test-drives
 export NORVANE_WINE_ROOT="$build/wine-test"
 . scripts/wine-env.sh
 # A persistent wineserver and one first program, so that no service Wine starts holds ctest's pipes.
-"$WINESERVER_BIN" -p </dev/null >/dev/null 2>&1
+"$WINESERVER_BIN" -p </dev/null >/dev/null 2>&1 || true
 "$WINE_BIN" cmd /c exit </dev/null >/dev/null 2>&1 || true
 status=0
 ctest --test-dir "$build" --output-on-failure -j2 "$@" || status=$?
