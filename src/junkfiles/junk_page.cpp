@@ -1,9 +1,11 @@
 // The Junk Files page: six tabs for the scan, the three rule lists, the options and the broken shortcuts.
-#include "app/tab_page.h"
+#include "junkfiles/junk_page_parts.h"
 #include "app/tool_pages.h"
 #include "res/resource.h"
 
 namespace nv {
+
+namespace junk {
 
 namespace {
 
@@ -20,12 +22,76 @@ TabPage g_tabs{IDC_JUNK_TABS,
                    {Lang(L"FILE", 58), {719, 264}, Lang(L"FILE", 113)},
                }};
 
-void Command(WORD, WORD) {}
+ScanState g_fileScan{ScanStates::Idle};
+ScanState g_shortcutScan{ScanStates::Idle};
+
+const Part *const kParts[] = {&ScanPart(), &RulesPart(), &ShortcutsPart()};
+
+void Create() {
+    CreateTabPage(g_tabs);
+    for (const Part *part : kParts)
+        if (part->create) part->create();
+}
+
+void Command(WORD id, WORD code) {
+    for (const Part *part : kParts)
+        if (part->command && part->command(id, code)) return;
+}
+
+void Status() {
+    WriteTabStatus(g_tabs);
+    for (const Part *part : kParts)
+        if (part->status) part->status(g_tabs.shownTab);
+}
+
+void ShowTab(bool show) {
+    ShowTabPage(g_tabs, show);
+    if (show) Status();
+}
+
+void Layout() {
+    LayoutTabPage(g_tabs);
+    for (const Part *part : kParts)
+        if (part->layout) part->layout();
+}
+
+LRESULT Notify(NMHDR *header) {
+    if (IsTabChange(g_tabs, header)) {
+        ShowTab(true);
+        return 0;
+    }
+    LRESULT result = 0;
+    for (const Part *part : kParts)
+        if (part->notify && part->notify(header, result)) break;
+    return result;
+}
+
+bool ContextMenu(HWND control, POINT screen) {
+    for (const Part *part : kParts)
+        if (part->contextMenu && part->contextMenu(control, screen)) return true;
+    return false;
+}
 
 } // namespace
 
+TabPage &JunkTabs() { return g_tabs; }
+
+void AddTabControls(int tab, std::initializer_list<int> ids) {
+    if (tab < 0 || tab >= static_cast<int>(g_tabs.tabs.size())) return;
+    g_tabs.tabs[tab].controls.insert(g_tabs.tabs[tab].controls.end(), ids);
+}
+
+ScanState &FileScanState() { return g_fileScan; }
+ScanState &ShortcutScanState() { return g_shortcutScan; }
+bool JunkWorkersIdle() {
+    return g_fileScan.load() == ScanStates::Idle && g_shortcutScan.load() == ScanStates::Idle;
+}
+
+} // namespace junk
+
 const PageOps &JunkPageOps() {
-    static const PageOps ops = TabPageOps<g_tabs>::with(Command);
+    static const PageOps ops{junk::Create, junk::Command, junk::ShowTab, junk::Status, junk::Layout,
+                             junk::Notify, junk::ContextMenu};
     return ops;
 }
 
