@@ -6,10 +6,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 runs=${1:-15}
-scripts/install-deps.sh
+scripts/build.sh norvane_dist minimal_window startup_bench
 build=${NORVANE_BUILD_DIR:-$here/build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target norvane_dist minimal_window startup_bench
 scripts/make-prefix.sh "$build/wine-test" "$build/sandbox" null
 # A copy of the distribution folder, so that the runs' settings do not land in the built one.
 rm -rf "$build/sandbox/work/bench_startup"

@@ -6,10 +6,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
-scripts/install-deps.sh
+scripts/build.sh norvane_dist
 build=${NORVANE_BUILD_DIR:-$here/build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target norvane_dist
 scripts/make-prefix.sh "$build/wine-run" "$build/sandbox" x11
 export NORVANE_WINE_ROOT="$build/wine-run"
 . scripts/wine-env.sh

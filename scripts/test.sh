@@ -4,10 +4,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
-scripts/install-deps.sh
+scripts/build.sh
 build=${NORVANE_BUILD_DIR:-$here/build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build"
 scripts/make-prefix.sh "$build/wine-test" "$build/sandbox" null test-drives
 export NORVANE_WINE_ROOT="$build/wine-test"
 . scripts/wine-env.sh
