@@ -215,7 +215,7 @@ bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &opt
     CreateFonts();
     // 13
     BuildDriveTable();
-    // 14: the home page, the tool bar and the window title.
+    // 14: the home page, the tool bar and the window title (the tray icon joins them with the status monitor).
     RegisterButtonEx(instance);
     CreateHomePage();
     CreateToolBar();
@@ -261,6 +261,8 @@ bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &opt
     UpdateWindow(g_app.mainWindow);
     // 23
     if (options.runPasswordLock && ReadSettingInt(L"OPTIONS", L"Protect", 0) != 0) PasswordLock(g_app.mainWindow);
+    // 24-25: the system-status thread and the update blinker start here once the home page has its meter
+    // and the update check exists.
     return true;
 }
 
