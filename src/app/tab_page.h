@@ -49,7 +49,7 @@ struct TabPage {
     int shownTab = 0; // the tab whose controls were shown last
 };
 
-// Creates the page's tab control, hidden, as a child of the main window with one tab per spec.
+// Creates the page's tab control, hidden, as a child of the main window with one tab per entry of its list.
 HWND CreateTabPage(TabPage &page);
 HWND TabControlOf(const TabPage &page);
 // Hides the controls of the tab shown before, takes the tab control's selection as the shown tab, sizes
