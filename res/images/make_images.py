@@ -131,6 +131,8 @@ ICONS[20342] = ICONS[20343] = ('duplicates', 'gold')
 ICONS.update({20290: ('meter', 'green'), 20302: ('update', 'blue'), 20307: ('update', 'orange'),
               20303: ('help', 'blue'), 20301: ('help', 'teal'), 20287: ('book', 'blue'), 20007: ('help', 'blue'),
               20356: ('info', 'slate')})
+# Junk Files rule lists: masks, junk folders, exclusions.
+ICONS.update({20046: ('document', 'green'), 20047: ('folder', 'orange'), 20040: ('shield', 'blue')})
 # Shortcut column: small, medium and large forms of each Windows tool.
 SHORTCUTS = [((20009, 20260, 20269), 'info', 'blue'), ((20010, 20261, 20270), 'sliders', 'slate'),
              ((20011, 20262, 20271), 'broom', 'green'), ((20012, 20263, 20272), 'disk', 'orange'),
