@@ -46,3 +46,11 @@ fi
 "$WINESERVER_BIN" -w || true
 # The Wine update at start could bring Z: back: make sure it is gone.
 rm -f "$WINEPREFIX/dosdevices/z:"
+# Wine links the user's Desktop, Documents, Music, ... to the host's home folder: a program writing or
+# deleting there would reach the host. Make them real folders inside the prefix.
+find "$WINEPREFIX/drive_c" -xdev -type l 2>/dev/null | while IFS= read -r link; do
+    case "$(realpath -m "$link")" in
+        "$root"/*|"$sandbox"/*) ;;
+        *) rm -f "$link" && mkdir -p "$link" ;;
+    esac
+done

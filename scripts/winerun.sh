@@ -8,6 +8,10 @@ if [ -e "$WINEPREFIX/dosdevices/z:" ]; then
     echo "winerun: refusing to run, drive Z: is mapped in $WINEPREFIX" >&2
     exit 97
 fi
+if [ -n "$(find "$WINEPREFIX/drive_c/users" -maxdepth 2 -type l 2>/dev/null | head -1)" ]; then
+    echo "winerun: refusing to run, a user folder of $WINEPREFIX links to the host (run make-prefix.sh)" >&2
+    exit 97
+fi
 # Start in the sandbox drive (D:\), not in a host folder that no drive maps.
 cd "$WINEPREFIX/dosdevices/d:/" 2>/dev/null || true
 exec "$WINE_BIN" "$@"
