@@ -93,11 +93,12 @@ protected:
 // Only D: (the sandbox) is searched; shortcuts are deleted for good.
 const std::string kDriveSettings = "[SFOPTIONS]\r\nRemove=2\r\n[SCANFILESDRIVES]\r\nC=0\r\nD=1\r\n";
 
-TEST_F(ShortcutPageTest, ScanListsTheBrokenShortcutAndRemoveSelectedDeletesOnlyIt) {
+TEST_F(ShortcutPageTest, ScanListsTheBrokenShortcutsAndRemoveSelectedDeletesOnlyTheChosenOne) {
     const std::wstring folder = nvtest::ScratchFolder(L"gui_shortcut_scan");
     nvtest::MakeTree(folder, {L"links\\", L"targets\\"});
     const std::wstring links = folder + L"\\links";
     MakeBrokenShortcut(links + L"\\broken.lnk", folder + L"\\targets\\gone.txt");
+    MakeBrokenShortcut(links + L"\\unchosen.lnk", folder + L"\\targets\\gone2.txt");
     MakeWorkingShortcut(links + L"\\fine.lnk", folder + L"\\targets\\there.txt");
     ASSERT_TRUE(nvtest::SaveShortcut(links + L"\\item.lnk", L"", CSIDL_DRIVES));
     // Y: of the test prefix is a network drive: a shortcut into it is never listed, even when its target is gone.
@@ -110,7 +111,7 @@ TEST_F(ShortcutPageTest, ScanListsTheBrokenShortcutAndRemoveSelectedDeletesOnlyI
     EXPECT_FALSE(Enabled(IDC_SHORTCUT_REMOVE_SELECTED));
     Command(IDC_SHORTCUT_SCAN);
     RunUntilIdle();
-    EXPECT_EQ(RowsIn(folder), (std::set<std::wstring>{L"links\\broken.lnk"}));
+    EXPECT_EQ(RowsIn(folder), (std::set<std::wstring>{L"links\\broken.lnk", L"links\\unchosen.lnk"}));
     EXPECT_EQ(StatusText(1), Counted(100, static_cast<long long>(Rows().size())));
     EXPECT_EQ(StatusText(0), LanguageText(L"FILE", 101));
     EXPECT_TRUE(Enabled(IDC_SHORTCUT_LIST));
@@ -130,7 +131,7 @@ TEST_F(ShortcutPageTest, ScanListsTheBrokenShortcutAndRemoveSelectedDeletesOnlyI
     RunUntilIdle();
     EXPECT_EQ(questions, (std::vector<std::wstring>{LanguageText(L"FILE", 106)}));
     EXPECT_TRUE(nvtest::Exists(links + L"\\broken.lnk"));
-    EXPECT_EQ(RowsIn(folder).size(), 1u);
+    EXPECT_EQ(RowsIn(folder).size(), 2u);
 
     // Without a Confirm key shortcut removal asks nothing.
     WritePrivateProfileStringW(L"SFOPTIONS", L"Confirm", nullptr, (folder_ + L"\\norvane.ini").c_str());
@@ -139,9 +140,9 @@ TEST_F(ShortcutPageTest, ScanListsTheBrokenShortcutAndRemoveSelectedDeletesOnlyI
     RunUntilIdle();
     EXPECT_TRUE(questions.empty());
     EXPECT_FALSE(nvtest::Exists(links + L"\\broken.lnk"));
-    for (const wchar_t *kept : {L"fine.lnk", L"item.lnk", L"network.lnk"})
+    for (const wchar_t *kept : {L"unchosen.lnk", L"fine.lnk", L"item.lnk", L"network.lnk"})
         EXPECT_TRUE(nvtest::Exists(links + L"\\" + kept)) << "removed a shortcut that was not chosen";
-    EXPECT_TRUE(RowsIn(folder).empty());
+    EXPECT_EQ(RowsIn(folder), (std::set<std::wstring>{L"links\\unchosen.lnk"}));
     EXPECT_EQ(StatusText(1), LanguageText(L"FILE", 107));
     Dispose();
 }

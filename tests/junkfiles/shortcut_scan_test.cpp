@@ -86,9 +86,10 @@ TEST(ShortcutScan, EachKindOfTargetGetsItsVerdict) {
     for (const auto &row : rows) {
         const ShortcutCheck check = CheckShortcut(root + L"\\" + row.name, row.fixedDrives);
         EXPECT_EQ(check.verdict, row.verdict) << row.label;
-        if (row.targetName)
+        if (row.targetName) {
             EXPECT_EQ(CompareStringOrdinal(NameOf(check.target).c_str(), -1, row.targetName, -1, TRUE), CSTR_EQUAL)
                 << row.label << ": " << Narrow(check.target);
+        }
     }
 }
 
@@ -125,6 +126,7 @@ TEST(ShortcutScan, ListsBrokenShortcutsBelowTheStartFolderOnly) {
 
 TEST(ShortcutScan, NeverWalksThroughADirectoryLink) {
     // junk\tolink -> precious, junk\sub\deeplink -> precious\sub, junk\sub\deeper\loop -> junk\sub.
+    // junk\sub\filelink.lnk is a file link to precious\behind_link.lnk.
     const std::wstring base = nvtest::LinkFixture(L"shortcuts");
     ASSERT_TRUE(nvtest::Exists(base + L"\\junk\\tolink\\keep1.tmp")) << "the junk_links fixture is missing";
     const std::wstring targets = nvtest::ScratchFolder(L"shortcut_link_targets");
