@@ -1,6 +1,6 @@
 // The broken-shortcut tab driven in the running program: a scan of the ticked drives lists exactly the
 // broken shortcut, removal takes only what was chosen and keeps (and reports) what it could not remove,
-// questions follow Confirm, and the row actions start the shell's properties and Notepad.
+// questions follow Confirm, and the row menus and actions start the shell's properties and Notepad.
 #include "app/ask.h"
 #include "app/main_window.h"
 #include "app/pages.h"
@@ -89,6 +89,26 @@ protected:
     static std::wstring Counted(int key, long long count) { return FormatText(LanguageText(L"FILE", key), {count}); }
     bool Enabled(int id) const { return IsWindowEnabled(GetDlgItem(window_, id)) != 0; }
 };
+
+// The items of the next pop-up menu the program tracks, read while it is open and then closed.
+std::vector<int> g_menuItems;
+void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    HWND popup = FindWindowW(L"#32768", nullptr);
+    HMENU menu = popup ? reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)) : nullptr;
+    for (int i = 0, n = menu ? GetMenuItemCount(menu) : 0; i < n; ++i) {
+        MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_ID};
+        GetMenuItemInfoW(menu, i, TRUE, &info);
+        g_menuItems.push_back((info.fType & MFT_SEPARATOR) ? 0 : static_cast<int>(info.wID));
+    }
+    EndMenu();
+}
+template <typename Open> std::vector<int> MenuShownBy(Open open) {
+    g_menuItems.clear();
+    SetTimer(nullptr, 0, 100, ReadOpenMenu);
+    open();
+    return g_menuItems;
+}
 
 // Only D: (the sandbox) is searched; shortcuts are deleted for good.
 const std::string kDriveSettings = "[SFOPTIONS]\r\nRemove=2\r\n[SCANFILESDRIVES]\r\nC=0\r\nD=1\r\n";
@@ -198,7 +218,7 @@ TEST_F(ShortcutPageTest, ALockedShortcutStaysListedAndIsReported) {
     nvtest::RemoveTree(folder);
 }
 
-TEST_F(ShortcutPageTest, StopEndsTheScanAndRowActionsStartTheShell) {
+TEST_F(ShortcutPageTest, StopEndsTheScanAndTheRowMenusAndActionsWork) {
     const std::wstring folder = nvtest::ScratchFolder(L"gui_shortcut_stop");
     nvtest::MakeTree(folder, {L"a\\", L"targets\\"});
     MakeBrokenShortcut(folder + L"\\a\\broken.lnk", folder + L"\\targets\\gone.txt");
@@ -252,6 +272,19 @@ TEST_F(ShortcutPageTest, StopEndsTheScanAndRowActionsStartTheShell) {
     EXPECT_EQ(launched[1].verb, L"properties");
     EXPECT_EQ(launched[1].file, path) << "a double-click shows the properties of its own row";
     EXPECT_TRUE(nvtest::Exists(path)) << "no action removes anything";
+
+    // The list's menu needs a selected row; the menu button's menu holds the view actions.
+    auto rightClick = [&] {
+        SendMessageW(window_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(List()), MAKELPARAM(200, 400));
+    };
+    SelectOnly({path});
+    EXPECT_EQ(MenuShownBy(rightClick), (std::vector<int>{IDM_SHORTCUT_PROPERTIES, IDM_SHORTCUT_NOTEPAD, 0,
+                                                         IDC_SHORTCUT_REMOVE_SELECTED, 0, IDM_HELP}));
+    EXPECT_EQ(MenuShownBy([&] { Command(IDC_SHORTCUT_MENU); }),
+              (std::vector<int>{IDM_SHORTCUT_PROPERTIES, IDM_SHORTCUT_NOTEPAD, 0, IDM_HELP}));
+    SelectOnly({});
+    const std::vector<int> without = MenuShownBy(rightClick);
+    EXPECT_TRUE(without.empty() || without.front() != IDM_SHORTCUT_PROPERTIES) << "a row menu without a row";
     Dispose();
 }
 
