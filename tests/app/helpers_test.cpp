@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "platform/launch.h"
 #include "platform/registry.h"
+#include "support/folder_picker.h"
 #include "support/test_support.h"
 #include <commctrl.h>
 #include <dlgs.h>
@@ -381,9 +382,7 @@ TEST_F(MainWindowStandIn, FolderPickerReturnsOnlyAChosenFolder) {
     EXPECT_FALSE(BrowseForFolder(L"Choose the target folder").has_value()) << "cancelled";
     answer.join();
 
-    answer = AnswerDialog(L"", [folder](HWND dialog) {
-        SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
-    });
+    answer = AnswerDialog(L"", [folder](HWND dialog) { nvtest::SelectFolderInPicker(dialog, folder); });
     const std::optional<std::wstring> chosen = BrowseForFolder(L"Choose the target folder");
     answer.join();
     ASSERT_TRUE(chosen.has_value());

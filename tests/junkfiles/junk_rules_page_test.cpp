@@ -9,6 +9,7 @@
 #include "junkfiles/junk_rules.h"
 #include "junkfiles/junk_rules_page.h"
 #include "res/resource.h"
+#include "support/folder_picker.h"
 #include "support/modal_dialog.h"
 #include "support/program_fixture.h"
 #include "ui/menu_banner.h"
@@ -80,29 +81,9 @@ size_t AnswerDialogs(const std::function<void()> &open, std::vector<std::functio
 }
 
 // Steps for the two kinds of dialog.
-// The name of the folder the browser's tree has selected.
-std::wstring SelectedTreeName(HWND dialog) {
-    HWND tree = FindWindowExW(dialog, nullptr, WC_TREEVIEWW, nullptr);
-    wchar_t name[MAX_PATH] = L"";
-    TVITEMW item{};
-    item.mask = TVIF_TEXT;
-    item.hItem = TreeView_GetSelection(tree);
-    item.pszText = name;
-    item.cchTextMax = MAX_PATH;
-    if (!tree || !item.hItem || !TreeView_GetItem(tree, &item)) return L"";
-    return name;
-}
-
-// The browser sometimes misses a selection made while it is still settling: it is made again until the
-// tree shows the folder.
 std::function<void(HWND)> ChooseFolder(const std::wstring &folder) {
     return [folder](HWND dialog) {
-        const std::wstring name = folder.substr(folder.find_last_of(L'\\') + 1);
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
-            if (SelectedTreeName(dialog) == name) break;
-            Sleep(50);
-        }
+        nvtest::SelectFolderInPicker(dialog, folder);
         SendMessageW(dialog, WM_COMMAND, IDOK, 0);
     };
 }
