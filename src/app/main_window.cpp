@@ -70,7 +70,9 @@ void OnSize(HWND window, UINT state) {
 LRESULT OnNotify(NMHDR *header) {
     // Any list view is sorted by the clicked column; everything else belongs to the page that is shown,
     // so ticks of lists on hidden pages (refilled by their workers) are never written.
-    if (header->code == LVN_COLUMNCLICK) {
+    // A virtual list holds no rows of its own: its page sorts its data.
+    const bool virtualList = (GetWindowLongPtrW(header->hwndFrom, GWL_STYLE) & LVS_OWNERDATA) != 0;
+    if (header->code == LVN_COLUMNCLICK && !virtualList) {
         SortListByColumn(header->hwndFrom, reinterpret_cast<NMLISTVIEW *>(header)->iSubItem);
         return 0;
     }

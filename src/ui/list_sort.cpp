@@ -1,6 +1,7 @@
 #include "ui/list_sort.h"
 #include <commctrl.h>
 #include <array>
+#include <vector>
 
 namespace nv {
 
@@ -8,9 +9,9 @@ namespace {
 
 bool g_descending = false; // the next column click sorts in this direction
 
+// The texts of the sorted column, read once before the sort, by the items' original positions.
 struct SortContext {
-    HWND list;
-    int column;
+    const std::vector<std::wstring> *texts;
     bool descending;
 };
 
@@ -40,17 +41,40 @@ std::wstring ItemText(HWND list, int item, int column) {
 int CALLBACK CompareItems(LPARAM first, LPARAM second, LPARAM contextParam) {
     const auto *context = reinterpret_cast<const SortContext *>(contextParam);
     try {
-        const int result = CompareSortTexts(ItemText(context->list, static_cast<int>(first), context->column),
-                                            ItemText(context->list, static_cast<int>(second), context->column));
+        const int result = CompareSortTexts((*context->texts)[static_cast<size_t>(first)],
+                                            (*context->texts)[static_cast<size_t>(second)]);
         return context->descending ? -result : result;
     } catch (...) {
         return 0; // out of memory: leave the pair as it is
     }
 }
 
+// Each item carries its original position as its parameter during the sort, so that the comparison never
+// depends on where the list has moved an item meanwhile; the items' own parameters are given back after.
 void SortList(HWND list, int column, bool descending) {
-    SortContext context{list, column, descending};
-    ListView_SortItemsEx(list, CompareItems, reinterpret_cast<LPARAM>(&context));
+    const int count = ListView_GetItemCount(list);
+    if (count < 2) return;
+    std::vector<std::wstring> texts(static_cast<size_t>(count));
+    std::vector<LPARAM> params(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        texts[i] = ItemText(list, i, column);
+        LVITEMW item{LVIF_PARAM};
+        item.iItem = i;
+        ListView_GetItem(list, &item);
+        params[i] = item.lParam;
+        item.lParam = i;
+        ListView_SetItem(list, &item);
+    }
+    SortContext context{&texts, descending};
+    ListView_SortItems(list, CompareItems, reinterpret_cast<LPARAM>(&context));
+    for (int i = 0; i < count; ++i) {
+        LVITEMW item{LVIF_PARAM};
+        item.iItem = i;
+        ListView_GetItem(list, &item);
+        const size_t original = static_cast<size_t>(item.lParam);
+        item.lParam = original < params.size() ? params[original] : 0;
+        ListView_SetItem(list, &item);
+    }
 }
 
 } // namespace

@@ -383,4 +383,37 @@ TEST(ListSort, ColumnClicksAlternateTheSharedDirection) {
     DestroyWindow(parent);
 }
 
+TEST(ListSort, LongerListsSortWholeAndKeepEachRowsParameter) {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&controls);
+    HWND parent = uitest::MakeRecordingParent();
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 300, 200, parent,
+                                nullptr, nullptr, nullptr);
+    LVCOLUMNW column{LVCF_WIDTH, 0, 100};
+    ListView_InsertColumn(list, 0, &column);
+    // A shuffled list of names; each row carries a parameter of its own that must stay with it.
+    std::vector<std::wstring> names = {L"*.zzz", L"*.aaa", L"*.mmm"};
+    for (int i = 0; i < 60; ++i) names.push_back(L"row " + std::to_wstring((i * 37) % 61 + 100));
+    for (size_t i = 0; i < names.size(); ++i) {
+        LVITEMW item{LVIF_TEXT | LVIF_PARAM, static_cast<int>(i), 0};
+        item.pszText = const_cast<wchar_t *>(names[i].c_str());
+        item.lParam = static_cast<LPARAM>(1000 + i);
+        ListView_InsertItem(list, &item);
+    }
+    SortListAscending(list, 0);
+    std::vector<std::wstring> sorted = names;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const std::wstring &a, const std::wstring &b) { return CompareSortTexts(a, b) < 0; });
+    EXPECT_EQ(Column(list, 0), sorted);
+    for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+        LVITEMW item{LVIF_PARAM};
+        item.iItem = i;
+        ListView_GetItem(list, &item);
+        const size_t original = static_cast<size_t>(item.lParam - 1000);
+        ASSERT_LT(original, names.size());
+        EXPECT_EQ(Column(list, 0)[i], names[original]) << "row " << i << " keeps its parameter";
+    }
+    DestroyWindow(parent);
+}
+
 } // namespace
