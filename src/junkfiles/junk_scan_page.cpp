@@ -326,8 +326,8 @@ void ShowScanProgress(bool show) {
 }
 
 void SyncScanButtons() {
-    const int state = FileScanState().load();
-    const bool showScan = state == ScanStates::Idle || state == ScanStates::Removing;
+    // Stop gives way to Scan at once; the worker ends at its next polling point.
+    const bool showScan = FileScanState().load() != ScanStates::Running;
     HWND scan = PageControl(IDC_JUNK_SCAN);
     // Scan stays disabled until a stopped worker has ended, and while a removal runs.
     EnableWindow(scan, !ScanPageBusy());

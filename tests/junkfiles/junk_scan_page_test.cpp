@@ -114,6 +114,8 @@ std::wstring ListText(int row, int column) {
 TEST_F(JunkScanPageTest, ScanFillsTheListWithExactlyTheEngineRows) {
     Start(DrivesOff());
     const std::wstring folder = nvtest::ScratchFolder(L"page_scan_rows");
+    nvtest::MakeTree(folder, {L"junk\\f0\\", L"junk\\f1\\", L"junk\\f2\\", L"junk\\f3\\", L"junk\\f4\\", L"junk\\f5\\",
+                              L"junk\\f6\\"});
     for (int i = 0; i < 700; ++i)
         nvtest::WriteBytes(folder + L"\\junk\\f" + std::to_wstring(i % 7) + L"\\file" + std::to_wstring(i) + L".tmp",
                            std::string(static_cast<size_t>(i), 'x'));
@@ -250,6 +252,7 @@ TEST_F(JunkScanPageTest, RemovalInEachModeKeepsWhatCouldNotGo) {
             << row.caseName << ": links are neither listed nor entered";
 
         // Asked and answered No: nothing happens.
+        answer = IDNO;
         asked.clear();
         RemoveAndWait(IDC_JUNK_REMOVE_ALL);
         if (row.mode == 3) {
