@@ -129,12 +129,12 @@ int wmain(int argc, wchar_t **argv) {
     }
     nv::PageSwitch(nv::JunkFilesPage);
     // The page asks for the ticked drive D:; the benchmark tree stands in for it.
-    nv::junk::SetScanRunner([root](const nv::JunkScanRequest &request, nv::ScanState &state,
-                                   const nv::JunkScanSink &sink) {
-        nv::JunkScanRequest tree = request;
-        tree.driveRoots = {root};
-        return nv::RunJunkScan(tree, state, sink);
-    });
+    nv::junk::SetScanRunner(
+        [root](const nv::JunkScanRequest &request, nv::ScanState &state, const nv::JunkScanSink &sink) {
+            nv::JunkScanRequest tree = request;
+            tree.driveRoots = {root};
+            return nv::RunJunkScan(tree, state, sink);
+        });
 
     std::vector<double> engine, walk, safeWalk, page;
     size_t rows = 0, files = 0, safeFiles = 0, pageRows = 0;

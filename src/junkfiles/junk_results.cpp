@@ -33,8 +33,8 @@ enum : UINT {
     kStatusMessage,                 // lParam: std::wstring * (the path being examined)
     kStepMessage,
     kOutOfMemoryMessage,
-    kScanEndMessage,    // lParam: JunkScanTotals * (null when the worker failed)
-    kRemovedMessage,    // lParam: std::vector<Outcome> *
+    kScanEndMessage, // lParam: JunkScanTotals * (null when the worker failed)
+    kRemovedMessage, // lParam: std::vector<Outcome> *
     kRemoveEndMessage,
 };
 
@@ -230,8 +230,7 @@ void OnRemoveEnd(HWND list) {
 }
 
 LRESULT CALLBACK ResultsProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-    if (message < kBeginMessage || message > kRemoveEndMessage)
-        return DefSubclassProc(list, message, wParam, lParam);
+    if (message < kBeginMessage || message > kRemoveEndMessage) return DefSubclassProc(list, message, wParam, lParam);
     const bool current = wParam == g.run;
     try {
         switch (message) {
@@ -311,7 +310,8 @@ std::wstring SelectedPath() {
 
 void AddImage(DWORD attributes) {
     SHFILEINFOW info{};
-    if (SHGetFileInfoW(L"item", attributes, &info, sizeof(info), SHGFI_ICON | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES) &&
+    if (SHGetFileInfoW(L"item", attributes, &info, sizeof(info),
+                       SHGFI_ICON | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES) &&
         info.hIcon) {
         ImageList_AddIcon(g.images, info.hIcon);
         DestroyIcon(info.hIcon);
@@ -339,7 +339,9 @@ void CreateResultsList() {
         const wchar_t *section;
         int key;
         int format;
-    } columns[] = {{L"FILE", 2, LVCFMT_LEFT}, {L"FILE", 4, LVCFMT_RIGHT}, {L"FILE", 116, LVCFMT_RIGHT},
+    } columns[] = {{L"FILE", 2, LVCFMT_LEFT},
+                   {L"FILE", 4, LVCFMT_RIGHT},
+                   {L"FILE", 116, LVCFMT_RIGHT},
                    {L"TWEAK", 73, LVCFMT_LEFT}};
     for (int i = 0; i < 4; ++i) {
         std::wstring header = LanguageText(columns[i].section, columns[i].key);
@@ -489,7 +491,8 @@ bool ResultsCommand(WORD id) {
     switch (id) {
     case IDM_JUNK_OPEN: OpenRowPath(IDC_JUNK_RESULTS, 3); return true;
     case IDM_JUNK_OPEN_NOTEPAD:
-        if (const std::wstring path = SelectedPath(); !path.empty()) RunProgram(L"notepad.exe", QuoteArgument(path), L"", L"");
+        if (const std::wstring path = SelectedPath(); !path.empty())
+            RunProgram(L"notepad.exe", QuoteArgument(path), L"", L"");
         return true;
     case IDM_JUNK_PROPERTIES:
         if (const std::wstring path = SelectedPath(); !path.empty()) RunProgram(path, L"", L"properties", L"");

@@ -18,7 +18,7 @@ namespace nv::junk {
 namespace {
 
 struct ScanTabState {
-    std::wstring status1;     // the junk-file side's last text of status part 1
+    std::wstring status1;       // the junk-file side's last text of status part 1
     bool fillingDrives = false; // tick changes of a refill are never stored
     HIMAGELIST driveImages = nullptr;
 };
@@ -41,9 +41,9 @@ struct ButtonSpec {
     bool disabled;
 };
 constexpr ButtonSpec kButtons[] = {
-    {IDC_JUNK_SCAN, 6, 0, false},          {IDC_JUNK_STOP, 8, 0, false},
-    {IDC_JUNK_REMOVE_ALL, 10, 11, true},   {IDC_JUNK_REMOVE_SELECTED, 12, 13, true},
-    {IDC_JUNK_RESULT_MENU, 14, 15, true},  {IDC_JUNK_HELP, 16, 17, false},
+    {IDC_JUNK_SCAN, 6, 0, false},         {IDC_JUNK_STOP, 8, 0, false},
+    {IDC_JUNK_REMOVE_ALL, 10, 11, true},  {IDC_JUNK_REMOVE_SELECTED, 12, 13, true},
+    {IDC_JUNK_RESULT_MENU, 14, 15, true}, {IDC_JUNK_HELP, 16, 17, false},
 };
 
 int DriveIcon(int type) {
@@ -65,10 +65,9 @@ void Place(int id, int x, int y, int w, int h) {
 
 HWND MakeDriveList() {
     const AppState &app = App();
-    HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"",
-                                WS_CHILD | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL, 0,
-                                0, 0, 0, app.mainWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_JUNK_DRIVES)),
-                                app.instance, nullptr);
+    HWND list = CreateWindowExW(
+        0, WC_LISTVIEWW, L"", WS_CHILD | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL, 0, 0,
+        0, 0, app.mainWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_JUNK_DRIVES)), app.instance, nullptr);
     if (!list) return nullptr;
     SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(app.normalFont), FALSE);
     ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);

@@ -12,6 +12,8 @@
 #include "junkfiles/junk_page_parts.h"
 #include "junkfiles/junk_scan_page.h"
 #include "platform/handles.h"
+#include "platform/launch.h"
+#include "ui/menu_banner.h"
 #include "res/resource.h"
 #include "support/program_fixture.h"
 #include "support/tree_fixture.h"
@@ -22,10 +24,10 @@
 #include <thread>
 
 using namespace nv;
-using nvtest::Exists;
-using nvtest::ReadBytes;
 using nv::junk::FileScanState;
 using nv::junk::ShortcutScanState;
+using nvtest::Exists;
+using nvtest::ReadBytes;
 
 namespace {
 
@@ -145,14 +147,15 @@ TEST_F(JunkScanPageTest, ScanFillsTheListWithExactlyTheEngineRows) {
         EXPECT_EQ(shown[i].isFolder, engine[i].isFolder) << i;
     }
     for (const ResultRow &row : shown)
-        EXPECT_EQ(row.path.find(L"keepme"), std::wstring::npos) << "excluded: " << std::string(row.path.begin(), row.path.end());
+        EXPECT_EQ(row.path.find(L"keepme"), std::wstring::npos)
+            << "excluded: " << std::string(row.path.begin(), row.path.end());
     EXPECT_EQ(ListView_GetItemCount(Control(IDC_JUNK_RESULTS)), static_cast<int>(shown.size()));
     EXPECT_EQ(ListText(0, 3), shown[0].path);
     EXPECT_EQ(ListText(0, 0), L"Test junk");
     const size_t lastFile = shown.back().isFolder ? 0 : shown.size() - 1;
     EXPECT_EQ(ListText(static_cast<int>(lastFile), 1), FormatSize(shown[lastFile].size));
-    EXPECT_EQ(StatusText(1), FormatText(LanguageText(L"FILE", 91), {std::wstring(FormatSize(totals.bytes)),
-                                                                    static_cast<long long>(totals.rows)}));
+    EXPECT_EQ(StatusText(1), FormatText(LanguageText(L"FILE", 91),
+                                        {std::wstring(FormatSize(totals.bytes)), static_cast<long long>(totals.rows)}));
     EXPECT_EQ(StatusText(0), LanguageText(L"FILE", 93));
     EXPECT_TRUE(IsWindowEnabled(Control(IDC_JUNK_REMOVE_ALL)));
     EXPECT_TRUE(IsWindowVisible(Control(IDC_JUNK_SCAN)));
@@ -236,7 +239,8 @@ TEST_F(JunkScanPageTest, RemovalInEachModeKeepsWhatCouldNotGo) {
         return answer;
     });
     for (const Row &row : rows) {
-        const std::wstring fixture = nvtest::LinkFixture(std::wstring(row.caseName, row.caseName + strlen(row.caseName)));
+        const std::wstring fixture =
+            nvtest::LinkFixture(std::wstring(row.caseName, row.caseName + strlen(row.caseName)));
         ASSERT_TRUE(Exists(fixture + L"\\junk\\a.tmp")) << row.caseName << ": fixture missing, run through ctest";
         const std::wstring junk = fixture + L"\\junk", moved = fixture + L"\\moved";
         nvtest::WriteBytes(moved + L"\\a.tmp", "already here\n");
@@ -247,8 +251,8 @@ TEST_F(JunkScanPageTest, RemovalInEachModeKeepsWhatCouldNotGo) {
         Scan();
         std::vector<std::wstring> listed = ListedPaths(junk);
         std::sort(listed.begin(), listed.end());
-        ASSERT_EQ(listed, (std::vector<std::wstring>{L"a.tmp", L"sub", L"sub\\b.tmp", L"sub\\deeper",
-                                                     L"sub\\deeper\\c.tmp"}))
+        ASSERT_EQ(listed,
+                  (std::vector<std::wstring>{L"a.tmp", L"sub", L"sub\\b.tmp", L"sub\\deeper", L"sub\\deeper\\c.tmp"}))
             << row.caseName << ": links are neither listed nor entered";
 
         // Asked and answered No: nothing happens.
@@ -363,9 +367,12 @@ TEST_F(JunkScanPageTest, HundredThousandRowsKeepTheWindowResponsive) {
         sink.begin(1);
         std::vector<ResultRow> batch;
         for (size_t i = 0; i < kRows; ++i) {
-            batch.push_back({L"*.tmp", L"D:\\junk\\folder" + std::to_wstring(i / 100) + L"\\file" + std::to_wstring(i) +
-                                           L".tmp",
-                             false, false, i, {}});
+            batch.push_back({L"*.tmp",
+                             L"D:\\junk\\folder" + std::to_wstring(i / 100) + L"\\file" + std::to_wstring(i) + L".tmp",
+                             false,
+                             false,
+                             i,
+                             {}});
             if (batch.size() == 256) {
                 sink.rows(std::move(batch));
                 batch.clear();
@@ -406,6 +413,89 @@ TEST_F(JunkScanPageTest, HundredThousandRowsKeepTheWindowResponsive) {
     EXPECT_LT(worstMs.load(), 500u) << "the window answered every probe within half a second";
     std::printf("100000 rows listed in %llu ms; %d probes, slowest answer %llu ms\n", took, probes.load(),
                 worstMs.load());
+}
+
+// What a pop-up menu showed: its item ids (0 for a separator) and its banner title. The menu is read and
+// closed from a timer of the test thread, which the menu's own loop runs.
+struct ShownMenu {
+    std::vector<int> ids;
+    std::wstring banner;
+    bool shown = false;
+};
+ShownMenu g_menu;
+
+void CALLBACK ReadAndCloseMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND popup = FindWindowW(L"#32768", nullptr);
+    if (!popup) return;
+    KillTimer(nullptr, timer);
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+    g_menu.shown = true;
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+        MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_ID | MIIM_DATA};
+        GetMenuItemInfoW(menu, i, TRUE, &info);
+        const MenuItemRecord *record = FindMenuItemRecord(info.dwItemData);
+        const bool separator = (info.fType & MFT_SEPARATOR) || (record && (record->type & MFT_SEPARATOR));
+        g_menu.ids.push_back(separator ? 0 : static_cast<int>(info.wID));
+        if (record && g_menu.banner.empty()) g_menu.banner = L"banner";
+    }
+    EndMenu();
+}
+
+ShownMenu ContextMenuOf(HWND window, HWND control) {
+    g_menu = {};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadAndCloseMenu);
+    SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control), MAKELPARAM(200, 200));
+    KillTimer(nullptr, timer);
+    return g_menu;
+}
+
+// Menus of both lists (only with a selected row), double-click and the run actions on the chosen row.
+TEST_F(JunkScanPageTest, MenusAndDoubleClickActOnTheChosenRow) {
+    Start(DrivesOff());
+    std::vector<LaunchRequest> launched;
+    SetLaunchHook([&](const LaunchRequest &request) {
+        launched.push_back(request);
+        LaunchResult result;
+        result.code = 42;
+        return result;
+    });
+    junk::SetScanRunner([](const JunkScanRequest &, ScanState &, const JunkScanSink &sink) {
+        sink.rows({ResultRow{L"*.tmp", L"D:\\x\\a.tmp", false, false, 1, {}},
+                   ResultRow{L"*.tmp", L"D:\\y z\\b.tmp", false, false, 1, {}}});
+        return JunkScanTotals{2, 2, false};
+    });
+    PageSwitch(JunkFilesPage);
+    Scan();
+    HWND results = Control(IDC_JUNK_RESULTS), drives = Control(IDC_JUNK_DRIVES);
+
+    ListView_SetItemState(results, -1, 0, LVIS_SELECTED);
+    EXPECT_FALSE(ContextMenuOf(window_, results).shown) << "no row selected, no menu";
+    ListView_SetItemState(results, 1, LVIS_SELECTED, LVIS_SELECTED);
+    ShownMenu menu = ContextMenuOf(window_, results);
+    EXPECT_EQ(menu.ids, (std::vector<int>{IDM_JUNK_OPEN, IDM_JUNK_OPEN_NOTEPAD, IDM_JUNK_PROPERTIES, 0,
+                                          IDC_JUNK_REMOVE_SELECTED, 0, IDM_HELP}));
+    EXPECT_FALSE(menu.banner.empty());
+    ListView_SetItemState(drives, 0, LVIS_SELECTED, LVIS_SELECTED);
+    menu = ContextMenuOf(window_, drives);
+    EXPECT_EQ(menu.ids, (std::vector<int>{IDM_JUNK_DRIVE_EXPLORE, IDM_JUNK_DRIVE_PROPERTIES, 0, IDM_JUNK_DRIVE_REFRESH,
+                                          0, IDM_HELP}));
+
+    Command(IDM_JUNK_OPEN_NOTEPAD);
+    Command(IDM_JUNK_PROPERTIES);
+    NMITEMACTIVATE activate{};
+    activate.hdr = {results, IDC_JUNK_RESULTS, static_cast<UINT>(LVN_ITEMACTIVATE)};
+    activate.iItem = 1;
+    SendMessageW(window_, WM_NOTIFY, IDC_JUNK_RESULTS, reinterpret_cast<LPARAM>(&activate));
+    Command(IDM_JUNK_DRIVE_EXPLORE);
+    SetLaunchHook({});
+    const std::wstring drive = std::wstring(1, Drives()[0].root[0]) + L":\\";
+    ASSERT_EQ(launched.size(), 4u);
+    EXPECT_EQ(launched[0].file, L"notepad.exe");
+    EXPECT_EQ(launched[0].parameters, L"\"D:\\y z\\b.tmp\"");
+    EXPECT_EQ(launched[1].file + L"|" + launched[1].verb, L"D:\\y z\\b.tmp|properties");
+    EXPECT_EQ(launched[2].file + L"|" + launched[2].verb + L"|" + launched[2].directory,
+              L"D:\\y z\\b.tmp|open|D:\\y z");
+    EXPECT_EQ(launched[3].file + L"|" + launched[3].verb, drive + L"|explore");
 }
 
 } // namespace
