@@ -11,6 +11,7 @@
 #include "platform/handles.h"
 #include "res/resource.h"
 #include <string>
+#include <thread>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -85,6 +86,14 @@ std::wstring PrepareProgramFolder(const std::wstring &root) {
     return folder;
 }
 
+// The engine alone on a second thread, as the page runs it: tells the cost of the thread from that of the page.
+size_t EngineOnThread(const std::wstring &root) {
+    size_t rows = 0;
+    std::thread worker([&] { rows = EngineScan(root); });
+    worker.join();
+    return rows;
+}
+
 // Scan pressed on the page; done when the worker's last message has been handled.
 size_t PageScan() {
     SendMessageW(nv::App().mainWindow, WM_COMMAND, MAKEWPARAM(IDC_JUNK_SCAN, BN_CLICKED), 0);
@@ -136,20 +145,23 @@ int wmain(int argc, wchar_t **argv) {
             return nv::RunJunkScan(tree, state, sink);
         });
 
-    std::vector<double> engine, walk, safeWalk, page;
-    size_t rows = 0, files = 0, safeFiles = 0, pageRows = 0;
+    std::vector<double> engine, walk, safeWalk, page, engineThread;
+    size_t rows = 0, files = 0, safeFiles = 0, pageRows = 0, threadRows = 0;
     EngineScan(root); // warm the caches once
     for (int run = 0; run < runs; ++run) {
         walk.push_back(Time([&] { return PlainWalk(root); }, files));
         engine.push_back(Time([&] { return EngineScan(root); }, rows));
         page.push_back(Time([&] { return PageScan(); }, pageRows));
+        engineThread.push_back(Time([&] { return EngineOnThread(root); }, threadRows));
         safeWalk.push_back(Time([&] { return SafeWalk(root); }, safeFiles));
     }
     std::printf("files %zu rows %zu page_rows %zu runs %d\n", files, rows, pageRows, runs);
+    std::printf("engine_thread_ms %.1f\n", Median(engineThread));
     std::printf("walk_ms %.1f\nsafe_walk_ms %.1f\nengine_ms %.1f\npage_ms %.1f\n", Median(walk), Median(safeWalk),
                 Median(engine), Median(page));
-    std::printf("engine/walk %.2f\npage/walk %.2f\npage/engine %.2f\n", Median(engine) / Median(walk),
-                Median(page) / Median(walk), Median(page) / Median(engine));
+    std::printf("engine/walk %.2f\npage/walk %.2f\npage/engine %.2f\npage/engine_thread %.2f\n",
+                Median(engine) / Median(walk), Median(page) / Median(walk), Median(page) / Median(engine),
+                Median(page) / Median(engineThread));
     DestroyWindow(nv::App().mainWindow);
     return pageRows == rows ? 0 : 3;
 }
