@@ -1,9 +1,17 @@
 // Junk-scan benchmark: the engine's drive step against a plain breadth-first FindFirstFileExW walk of the
-// same tree (the enumeration limit) and against the safe walker alone, several runs each, interleaved,
-// medians printed.
+// same tree (the enumeration limit), against the safe walker alone, and the whole scan through the Junk Files
+// page (the program started in this process, Scan pressed, the results list filled from the worker's
+// messages), several runs each, interleaved, medians printed.
 //   junk_scan_bench FOLDER [RUNS]
+#include "app/app_state.h"
+#include "app/pages.h"
+#include "app/startup.h"
 #include "junkfiles/junk_scan.h"
+#include "junkfiles/junk_scan_page.h"
 #include "platform/handles.h"
+#include "res/resource.h"
+#include <string>
+#include <thread>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -58,6 +66,48 @@ size_t EngineScan(const std::wstring &root) {
     return nv::RunJunkScan(request, state, sink).rows;
 }
 
+// A program folder beside the tree: the distribution's language file and settings that tick the ten masks
+// and the sandbox drive alone.
+std::wstring PrepareProgramFolder(const std::wstring &root) {
+    const std::wstring folder = root + L"_program";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    CreateDirectoryW((folder + L"\\lang").c_str(), nullptr);
+    CopyFileW(L"D:\\dist\\Norvane\\lang\\default.lng", (folder + L"\\lang\\default.lng").c_str(), FALSE);
+    std::wstring settings = L"\xFEFF[TRASHFILES]\r\n";
+    for (size_t i = 0; i < std::size(kMasks); ++i)
+        settings += std::to_wstring(i) + L"=1" + kMasks[i] + L">bench\r\n";
+    settings += L"[SCANFILESDRIVES]\r\n";
+    for (wchar_t letter = L'A'; letter <= L'Z'; ++letter)
+        settings += std::wstring(1, letter) + (letter == L'D' ? L"=1\r\n" : L"=0\r\n");
+    nv::UniqueFile file(CreateFileW((folder + L"\\norvane.ini").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    WriteFile(file.get(), settings.data(), static_cast<DWORD>(settings.size() * sizeof(wchar_t)), &written, nullptr);
+    return folder;
+}
+
+// The engine alone on a second thread, as the page runs it: tells the cost of the thread from that of the page.
+size_t EngineOnThread(const std::wstring &root) {
+    size_t rows = 0;
+    std::thread worker([&] { rows = EngineScan(root); });
+    worker.join();
+    return rows;
+}
+
+// Scan pressed on the page; done when the worker's last message has been handled.
+size_t PageScan() {
+    SendMessageW(nv::App().mainWindow, WM_COMMAND, MAKEWPARAM(IDC_JUNK_SCAN, BN_CLICKED), 0);
+    while (nv::junk::ScanPageBusy()) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (nv::junk::ScanPageBusy()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return nv::junk::ResultRows().size();
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -78,16 +128,40 @@ int wmain(int argc, wchar_t **argv) {
     }
     const std::wstring root = argv[1];
     const int runs = argc > 2 ? _wtoi(argv[2]) : 5;
-    std::vector<double> engine, walk, safeWalk;
-    size_t rows = 0, files = 0, safeFiles = 0;
+    nv::StartupOptions options;
+    options.programFolder = PrepareProgramFolder(root);
+    options.replaceRunningCopy = false;
+    options.runPasswordLock = false;
+    if (!nv::StartNorvane(GetModuleHandleW(nullptr), SW_SHOWNORMAL, options)) {
+        std::fprintf(stderr, "the program did not start\n");
+        return 1;
+    }
+    nv::PageSwitch(nv::JunkFilesPage);
+    // The page asks for the ticked drive D:; the benchmark tree stands in for it.
+    nv::junk::SetScanRunner(
+        [root](const nv::JunkScanRequest &request, nv::ScanState &state, const nv::JunkScanSink &sink) {
+            nv::JunkScanRequest tree = request;
+            tree.driveRoots = {root};
+            return nv::RunJunkScan(tree, state, sink);
+        });
+
+    std::vector<double> engine, walk, safeWalk, page, engineThread;
+    size_t rows = 0, files = 0, safeFiles = 0, pageRows = 0, threadRows = 0;
     EngineScan(root); // warm the caches once
     for (int run = 0; run < runs; ++run) {
         walk.push_back(Time([&] { return PlainWalk(root); }, files));
         engine.push_back(Time([&] { return EngineScan(root); }, rows));
+        page.push_back(Time([&] { return PageScan(); }, pageRows));
+        engineThread.push_back(Time([&] { return EngineOnThread(root); }, threadRows));
         safeWalk.push_back(Time([&] { return SafeWalk(root); }, safeFiles));
     }
-    std::printf("files %zu rows %zu runs %d\n", files, rows, runs);
-    std::printf("walk_ms %.1f\nsafe_walk_ms %.1f\nengine_ms %.1f\n", Median(walk), Median(safeWalk), Median(engine));
-    std::printf("engine/walk %.2f\n", Median(engine) / Median(walk));
-    return 0;
+    std::printf("files %zu rows %zu page_rows %zu runs %d\n", files, rows, pageRows, runs);
+    std::printf("engine_thread_ms %.1f\n", Median(engineThread));
+    std::printf("walk_ms %.1f\nsafe_walk_ms %.1f\nengine_ms %.1f\npage_ms %.1f\n", Median(walk), Median(safeWalk),
+                Median(engine), Median(page));
+    std::printf("engine/walk %.2f\npage/walk %.2f\npage/engine %.2f\npage/engine_thread %.2f\n",
+                Median(engine) / Median(walk), Median(page) / Median(walk), Median(page) / Median(engine),
+                Median(page) / Median(engineThread));
+    DestroyWindow(nv::App().mainWindow);
+    return pageRows == rows ? 0 : 3;
 }

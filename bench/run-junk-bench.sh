@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the junk-scan benchmark: ~100,000 files in 5,050 folders on the sandbox drive, ten ticked
-# masks. Prints the medians of the engine's drive step, of a plain FindFirstFileExW walk of the same tree
-# (the enumeration limit under Wine) and of the host's find with the same masks, and their ratios.
+# masks. Prints the medians of the engine's drive step, of the same scan through the Junk Files page with
+# its results list filled, of a plain FindFirstFileExW walk of the same tree (the enumeration limit under
+# Wine) and of the host's find with the same masks, and their ratios.
 #   bench/run-junk-bench.sh [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,9 +41,11 @@ done
 find_us=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs / 2) + 1 ))p")
 walk_ms=$(awk '/^walk_ms/ {print $2}' <<<"$out")
 engine_ms=$(awk '/^engine_ms/ {print $2}' <<<"$out")
-awk -v f="$find_us" -v w="$walk_ms" -v e="$engine_ms" -v n="$found" 'BEGIN {
+page_ms=$(awk '/^page_ms/ {print $2}' <<<"$out")
+awk -v f="$find_us" -v w="$walk_ms" -v e="$engine_ms" -v p="$page_ms" -v n="$found" 'BEGIN {
     printf "find_ms %.1f (%d matches)\n", f / 1000, n
     printf "engine / plain walk  %.2f  (goal: at most 1.5)\n", e / w
+    printf "page / plain walk    %.2f  (goal: at most 2)\n", p / w
     printf "engine / host find   %.1f\n", e / (f / 1000)
     printf "plain walk / find    %.1f\n", w / (f / 1000)
 }'

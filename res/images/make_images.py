@@ -140,6 +140,9 @@ SHORTCUTS = [((20009, 20260, 20269), 'info', 'blue'), ((20010, 20261, 20270), 's
              ((20015, 20266, 20275), 'restore', 'purple'), ((20304, 20305, 20306), 'flag', 'gold'),
              ((30056, 30061, 30063), 'wall', 'red'), ((30060, 30062, 30064), 'power', 'slate'),
              ((20082, 20267, 20276), 'gears', 'slate'), ((20246, 20268, 20277), 'policy', 'purple')]
+# Drive list: removable, fixed, network, optical, RAM disk, unknown type, no root folder, system drive.
+for i, colour in enumerate(['orange', 'blue', 'teal', 'purple', 'gold', 'slate', 'red', 'green']):
+    ICONS[20050 + i] = ('disk', colour)
 for ids, glyph, colour in SHORTCUTS:
     for icon_id in ids:
         ICONS[icon_id] = (glyph, colour)

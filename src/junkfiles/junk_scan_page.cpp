@@ -1,9 +1,365 @@
+// The scan tab of the Junk Files page: the drive list, Scan and Stop, the result buttons and the progress
+// bar. The results list and the workers that fill and empty it are in junk_results.cpp.
+#include "junkfiles/junk_scan_page.h"
+#include "app/app_state.h"
+#include "app/helpers.h"
+#include "app/main_window.h"
+#include "app/settings.h"
 #include "junkfiles/junk_page_parts.h"
+#include "junkfiles/junk_results.h"
+#include "res/resource.h"
+#include "ui/button_ex.h"
+#include "ui/menu_banner.h"
+#include <commctrl.h>
+#include <windowsx.h>
 
 namespace nv::junk {
 
+namespace {
+
+struct ScanTabState {
+    std::wstring status1;       // the junk-file side's last text of status part 1
+    bool fillingDrives = false; // tick changes of a refill are never stored
+    HIMAGELIST driveImages = nullptr;
+};
+ScanTabState g;
+
+constexpr int kDriveIconCount = 8;
+
+struct Column {
+    int headerKey;
+    int width;
+    int format;
+};
+constexpr Column kDriveColumns[] = {
+    {1, 90, LVCFMT_LEFT}, {2, 130, LVCFMT_LEFT}, {3, 200, LVCFMT_LEFT}, {4, 102, LVCFMT_RIGHT}, {5, 102, LVCFMT_RIGHT}};
+
+struct ButtonSpec {
+    int id;
+    int captionKey;
+    int tipKey; // 0: none
+    bool disabled;
+};
+constexpr ButtonSpec kButtons[] = {
+    {IDC_JUNK_SCAN, 6, 0, false},         {IDC_JUNK_STOP, 8, 0, false},
+    {IDC_JUNK_REMOVE_ALL, 10, 11, true},  {IDC_JUNK_REMOVE_SELECTED, 12, 13, true},
+    {IDC_JUNK_RESULT_MENU, 14, 15, true}, {IDC_JUNK_HELP, 16, 17, false},
+};
+
+int DriveIcon(int type) {
+    switch (type) {
+    case DRIVE_NO_ROOT_DIR: return 6;
+    case DRIVE_REMOVABLE: return 0;
+    case DRIVE_FIXED: return 1;
+    case DRIVE_REMOTE: return 2;
+    case DRIVE_CDROM: return 3;
+    case DRIVE_RAMDISK: return 4;
+    case SystemDrive: return 7;
+    default: return 5;
+    }
+}
+
+void Place(int id, int x, int y, int w, int h) {
+    if (HWND control = PageControl(id)) SetWindowPos(control, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HWND MakeDriveList() {
+    const AppState &app = App();
+    HWND list = CreateWindowExW(
+        0, WC_LISTVIEWW, L"", WS_CHILD | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL, 0, 0,
+        0, 0, app.mainWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_JUNK_DRIVES)), app.instance, nullptr);
+    if (!list) return nullptr;
+    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(app.normalFont), FALSE);
+    ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    for (int i = 0; i < static_cast<int>(std::size(kDriveColumns)); ++i) {
+        std::wstring header = LanguageText(L"FILE", kDriveColumns[i].headerKey);
+        LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH | LVCF_FMT};
+        column.fmt = kDriveColumns[i].format;
+        column.cx = kDriveColumns[i].width;
+        column.pszText = header.data();
+        ListView_InsertColumn(list, i, &column);
+    }
+    if (!g.driveImages) {
+        g.driveImages = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, kDriveIconCount, 0);
+        for (int i = 0; i < kDriveIconCount; ++i) {
+            HICON icon = static_cast<HICON>(
+                LoadImageW(app.instance, MAKEINTRESOURCEW(IDI_DRIVE_FIRST + i), IMAGE_ICON, 16, 16, LR_SHARED));
+            ImageList_AddIcon(g.driveImages, icon);
+        }
+    }
+    ListView_SetImageList(list, g.driveImages, LVSIL_SMALL);
+    return list;
+}
+
+// One row per drive of the table, in its order; the drive letter rides in the row's data.
+void FillDriveList(HWND list, const wchar_t *section, bool allColumns) {
+    ListView_DeleteAllItems(list);
+    const std::vector<DriveInfo> &drives = Drives();
+    for (size_t i = 0; i < drives.size(); ++i) {
+        const DriveInfo &drive = drives[i];
+        const wchar_t letter = drive.root.empty() ? L'?' : static_cast<wchar_t>(towupper(drive.root[0]));
+        std::wstring name = drive.displayName;
+        LVITEMW item{LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM};
+        item.iItem = static_cast<int>(i);
+        item.pszText = name.data();
+        item.iImage = DriveIcon(drive.type);
+        item.lParam = letter;
+        const int row = ListView_InsertItem(list, &item);
+        if (row < 0) continue;
+        if (allColumns) {
+            const std::wstring *texts[] = {&drive.typeText, &drive.label, &drive.totalText, &drive.freeText};
+            for (int c = 0; c < 4; ++c)
+                ListView_SetItemText(list, row, c + 1, const_cast<wchar_t *>(texts[c]->c_str()));
+        }
+        const bool isSystem = drive.type == SystemDrive;
+        ListView_SetCheckState(list, row,
+                               ReadDriveTick(section, letter, isSystem ? DRIVE_FIXED : drive.type, isSystem));
+    }
+}
+
+void FillDriveLists() {
+    g.fillingDrives = true;
+    if (HWND list = PageControl(IDC_JUNK_DRIVES)) FillDriveList(list, kScanDriveSection, true);
+    // The uninstaller's install-monitor drive list is filled in the same pass, where that page has one.
+    if (HWND list = PageControl(IDC_UNINSTALL_DRIVES)) FillDriveList(list, kUninstallDriveSection, false);
+    g.fillingDrives = false;
+}
+
+wchar_t DriveLetterOf(HWND list, int row) {
+    LVITEMW item{LVIF_PARAM};
+    item.iItem = row;
+    if (row < 0 || !ListView_GetItem(list, &item)) return 0;
+    return static_cast<wchar_t>(item.lParam);
+}
+
+wchar_t SelectedDrive() {
+    HWND list = PageControl(IDC_JUNK_DRIVES);
+    return list ? DriveLetterOf(list, ListView_GetNextItem(list, -1, LVNI_SELECTED)) : 0;
+}
+
+void RunOnSelectedDrive(const wchar_t *verb) {
+    if (const wchar_t letter = SelectedDrive()) RunProgram(std::wstring(1, letter) + L":\\", L"", verb, L"");
+}
+
+void OnDriveItemChanged(const NMLISTVIEW *change) {
+    if (!(change->uChanged & LVIF_STATE) || change->iItem < 0) return;
+    const UINT newImage = (change->uNewState & LVIS_STATEIMAGEMASK) >> 12;
+    const UINT oldImage = (change->uOldState & LVIS_STATEIMAGEMASK) >> 12;
+    if (newImage == oldImage || newImage == 0) return;
+    // Workers refill the list while they run: only a tick the user gives to an idle page is the choice.
+    if (g.fillingDrives || !JunkWorkersIdle() || App().currentPage != JunkFilesPage) return;
+    if (const wchar_t letter = DriveLetterOf(change->hdr.hwndFrom, change->iItem))
+        StoreDriveTick(kScanDriveSection, letter, newImage != 1);
+}
+
+void StartScan() {
+    if (FileScanState().load() != ScanStates::Idle || ScanPageBusy()) return;
+    const JunkFilesOptions options = ReadJunkFilesOptions();
+    JunkScanRequest request;
+    request.logFiles = options.logFiles;
+    request.startMenu = options.startMenu;
+    request.programFiles = options.programFiles;
+    request.winSystem = options.winSystem;
+    request.cleanDir = options.cleanDir;
+    request.masks = ReadRuleSection(kMaskSection);
+    if (options.cleanDir) request.junkFolders = LoadJunkFolders();
+    request.exclusions = ReadRuleSection(kExclusionSection);
+    request.driveRoots = TickedDriveRoots();
+    request.folders = ResolveJunkScanFolders();
+    StartScanWorker(std::move(request));
+}
+
+void StopScan() {
+    int running = ScanStates::Running;
+    FileScanState().compare_exchange_strong(running, ScanStates::StopRequested);
+    SyncScanButtons();
+}
+
+void ShowDriveMenu(POINT screen) {
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    AppendMenuW(menu, MF_STRING, IDM_JUNK_DRIVE_EXPLORE, ReadLanguageText(L"FILE", 114));
+    AppendMenuW(menu, MF_STRING, IDM_JUNK_DRIVE_PROPERTIES, ReadLanguageText(L"FILE", 115));
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, IDM_JUNK_DRIVE_REFRESH, ReadLanguageText(L"FILE", 108));
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, IDM_HELP, ReadLanguageText(L"MAINMENU", 43));
+    AddMenuSideBanner(menu, L"Drives");
+    TrackPopupMenu(menu, TPM_RIGHTBUTTON, screen.x, screen.y, 0, App().mainWindow, nullptr);
+    ReleaseMenuSideBanner(menu);
+    DestroyMenu(menu);
+}
+
+// ---- the part's operations ----
+
+void Create() {
+    const AppState &app = App();
+    g.status1.clear();
+    HWND group = CreateWindowExW(0, WC_BUTTONW, ReadLanguageText(L"FILE", 59), WS_CHILD | BS_GROUPBOX, 0, 0, 0, 0,
+                                 app.mainWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_JUNK_SCAN_GROUP)),
+                                 app.instance, nullptr);
+    SendMessageW(group, WM_SETFONT, reinterpret_cast<WPARAM>(app.normalFont), FALSE);
+    for (const ButtonSpec &spec : kButtons) {
+        HWND button = CreateButtonEx(LanguageText(L"FILE", spec.captionKey).c_str(),
+                                     BxTabStop | static_cast<DWORD>(app.buttonLook) | (spec.disabled ? WS_DISABLED : 0),
+                                     0, 0, 0, 0, app.mainWindow, spec.id);
+        if (button && spec.tipKey) SetButtonTooltip(button, LanguageText(L"FILE", spec.tipKey).c_str());
+    }
+    CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 0, 0, app.mainWindow,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_JUNK_PROGRESS)), app.instance, nullptr);
+    MakeDriveList();
+    CreateResultsList();
+    FillDriveLists();
+
+    constexpr int kResultButtons[] = {IDC_JUNK_REMOVE_ALL, IDC_JUNK_REMOVE_SELECTED, IDC_JUNK_RESULT_MENU,
+                                      IDC_JUNK_HELP};
+    AddTabControls(ScanTab, {IDC_JUNK_SCAN_GROUP, IDC_JUNK_SCAN, IDC_JUNK_STOP, IDC_JUNK_DRIVES});
+    for (int tab = ScanTab; tab <= OptionsTab; ++tab) {
+        for (int id : kResultButtons)
+            AddTabControls(tab, {id});
+        AddTabControls(tab, {IDC_JUNK_PROGRESS});
+        if (tab != OptionsTab) AddTabControls(tab, {IDC_JUNK_RESULTS});
+    }
+    // The shortcut tab searches the same drives.
+    AddTabControls(ShortcutsTab, {IDC_JUNK_DRIVES});
+}
+
+void Layout() {
+    const int w = App().extraWidth;
+    Place(IDC_JUNK_SCAN_GROUP, 116, 36, 703 + w, 228);
+    Place(IDC_JUNK_DRIVES, 126, 56, 590 + w, 198);
+    Place(IDC_JUNK_SCAN, 724 + w, 56, 88, 30);
+    Place(IDC_JUNK_STOP, 724 + w, 56, 88, 30);
+    int x = 108;
+    for (int id : {IDC_JUNK_REMOVE_ALL, IDC_JUNK_REMOVE_SELECTED, IDC_JUNK_RESULT_MENU, IDC_JUNK_HELP}) {
+        Place(id, x, 278, 130, 28);
+        x += 136;
+    }
+    LayoutResultsList();
+}
+
+void Status(int tab) {
+    if (tab == ShortcutsTab) {
+        ShowScanProgress(false);
+        // On the shortcut tab the drives count only while the shortcut scan searches drives.
+        EnableWindow(PageControl(IDC_JUNK_DRIVES), !ReadJunkFilesOptions().shortcutDesktop);
+        return;
+    }
+    SetStatusText(1, g.status1.c_str());
+    ShowScanProgress(FileScanState().load() != ScanStates::Idle);
+    EnableWindow(PageControl(IDC_JUNK_DRIVES), TRUE);
+    SyncScanButtons();
+}
+
+bool Command(WORD id, WORD code) {
+    if (code != BN_CLICKED) return false;
+    switch (id) {
+    case IDC_JUNK_SCAN: StartScan(); return true;
+    case IDC_JUNK_STOP: StopScan(); return true;
+    case IDC_JUNK_REMOVE_ALL: StartRemoval(true); return true;
+    case IDC_JUNK_REMOVE_SELECTED: StartRemoval(false); return true;
+    case IDC_JUNK_RESULT_MENU: {
+        POINT at{};
+        GetCursorPos(&at);
+        ShowResultsMenu(at, false);
+        return true;
+    }
+    case IDC_JUNK_HELP: OpenHelp(App().mainWindow, JunkTabs().shownTab == ShortcutsTab ? 11 : 10); return true;
+    case IDM_JUNK_DRIVE_PROPERTIES: RunOnSelectedDrive(L"properties"); return true;
+    case IDM_JUNK_DRIVE_EXPLORE: RunOnSelectedDrive(L"explore"); return true;
+    case IDM_JUNK_DRIVE_REFRESH: RefreshDriveLists(); return true;
+    default: return ResultsCommand(id);
+    }
+}
+
+bool Notify(NMHDR *header, LRESULT &result) {
+    if (header->idFrom == IDC_JUNK_DRIVES) {
+        if (header->code == LVN_ITEMCHANGED) OnDriveItemChanged(reinterpret_cast<NMLISTVIEW *>(header));
+        if (header->code == LVN_ITEMACTIVATE) RunOnSelectedDrive(L"explore");
+        return true;
+    }
+    return ResultsNotify(header, result);
+}
+
+bool ContextMenu(HWND control, POINT screen) {
+    if (screen.x == -1 && screen.y == -1) GetCursorPos(&screen);
+    if (control == PageControl(IDC_JUNK_DRIVES)) {
+        if (ListView_GetNextItem(control, -1, LVNI_SELECTED) >= 0) ShowDriveMenu(screen);
+        return true;
+    }
+    if (control == PageControl(IDC_JUNK_RESULTS)) {
+        ShowResultsMenu(screen, true);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// ---- what the results side shares ----
+
+HWND PageControl(int id) {
+    return GetDlgItem(App().mainWindow, id);
+}
+
+bool ShowingTab(int tab) {
+    return App().currentPage == JunkFilesPage && JunkTabs().shownTab == tab;
+}
+
+void SetScanStatus(const std::wstring &text) {
+    g.status1 = text;
+    if (App().currentPage == JunkFilesPage && JunkTabs().shownTab != ShortcutsTab) SetStatusText(1, text.c_str());
+}
+
+const std::wstring &ScanStatus() {
+    return g.status1;
+}
+
+void SetScanStatus0(const std::wstring &text) {
+    if (App().currentPage == JunkFilesPage && JunkTabs().shownTab != ShortcutsTab) SetStatusText(0, text.c_str());
+}
+
+void ShowScanProgress(bool show) {
+    const bool visible = show && App().currentPage == JunkFilesPage && JunkTabs().shownTab != ShortcutsTab;
+    if (HWND bar = PageControl(IDC_JUNK_PROGRESS)) ShowWindow(bar, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void SyncScanButtons() {
+    // Stop gives way to Scan at once; the worker ends at its next polling point.
+    const bool showScan = FileScanState().load() != ScanStates::Running;
+    HWND scan = PageControl(IDC_JUNK_SCAN);
+    // Scan stays disabled until a stopped worker has ended, and while a removal runs.
+    EnableWindow(scan, !ScanPageBusy());
+    if (!ShowingTab(ScanTab)) return;
+    ShowWindow(scan, showScan ? SW_SHOWNA : SW_HIDE);
+    ShowWindow(PageControl(IDC_JUNK_STOP), showScan ? SW_HIDE : SW_SHOWNA);
+}
+
+void EnableResultButtons(bool enable) {
+    for (int id : {IDC_JUNK_REMOVE_ALL, IDC_JUNK_REMOVE_SELECTED, IDC_JUNK_RESULT_MENU})
+        EnableWindow(PageControl(id), enable);
+}
+
+// ---- outside the tab ----
+
+void RefreshDriveLists() {
+    BuildDriveTable();
+    FillDriveLists();
+}
+
+std::vector<std::wstring> TickedDriveRoots() {
+    std::vector<std::wstring> roots;
+    HWND list = PageControl(IDC_JUNK_DRIVES);
+    if (!list) return roots;
+    for (int row = 0, rows = ListView_GetItemCount(list); row < rows; ++row) {
+        if (!ListView_GetCheckState(list, row)) continue;
+        if (const wchar_t letter = DriveLetterOf(list, row)) roots.push_back(std::wstring(1, letter) + L":");
+    }
+    return roots;
+}
+
 const Part &ScanPart() {
-    static const Part part{};
+    static const Part part{Create, Command, Notify, ContextMenu, Layout, Status};
     return part;
 }
 

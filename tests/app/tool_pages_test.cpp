@@ -151,7 +151,7 @@ TEST_F(ToolPagesTest, TabControlsShowTheirTabsAndKeepTheChosenOne) {
          4,
          {719, 548, true},
          Lang(L"FILE", 112),
-         nullptr},
+         L""}, // the junk scan's last text: none yet
         {"registry cleaner",
          RegistryPage,
          10157,
