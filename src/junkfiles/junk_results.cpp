@@ -9,12 +9,14 @@
 #include "app/text_format.h"
 #include "junkfiles/junk_page_parts.h"
 #include "junkfiles/junk_results.h"
+#include "ui/list_sort.h"
 #include "junkfiles/junk_scan_page.h"
 #include "platform/files.h"
 #include "platform/launch.h"
 #include "res/resource.h"
 #include "ui/menu_banner.h"
 #include <commctrl.h>
+#include <algorithm>
 #include <shellapi.h>
 #include <cstdio>
 #include <memory>
@@ -282,20 +284,51 @@ std::wstring DateText(const FILETIME &time) {
     return text;
 }
 
+std::wstring CellText(const ResultRow &row, int column) {
+    switch (column) {
+    case 0: return row.label;
+    case 1: return row.isFolder ? L"Directory" : FormatSize(row.size);
+    case 2: return DateText(row.lastWrite);
+    default: return row.path;
+    }
+}
+
 void FillDisplayInfo(NMLVDISPINFOW *info) {
     LVITEMW &item = info->item;
     if (item.iItem < 0 || static_cast<size_t>(item.iItem) >= g.rows.size()) return;
     const ResultRow &row = g.rows[item.iItem];
     if (item.mask & LVIF_IMAGE) item.iImage = row.isFolder ? 1 : 0;
     if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
-    std::wstring text;
-    switch (item.iSubItem) {
-    case 0: text = row.label; break;
-    case 1: text = row.isFolder ? L"Directory" : FormatSize(row.size); break;
-    case 2: text = DateText(row.lastWrite); break;
-    default: text = row.path; break;
+    lstrcpynW(item.pszText, CellText(row, item.iSubItem).c_str(), item.cchTextMax);
+}
+
+// A column click sorts the rows themselves (the list only shows them); never while a worker uses them.
+void SortRows(int column) {
+    const bool descending = TakeSortDirectionDescending();
+    if (g.busy || g.rows.size() < 2) return;
+    std::vector<size_t> order(g.rows.size());
+    std::vector<std::wstring> keys(g.rows.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+        keys[i] = CellText(g.rows[i], column);
     }
-    lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const int result = CompareSortTexts(keys[a], keys[b]);
+        return descending ? result > 0 : result < 0;
+    });
+    std::vector<ResultRow> rows;
+    std::vector<ULONGLONG> ids;
+    rows.reserve(order.size());
+    ids.reserve(order.size());
+    for (size_t i : order) {
+        rows.push_back(std::move(g.rows[i]));
+        ids.push_back(g.ids[i]);
+    }
+    g.rows = std::move(rows);
+    g.ids = std::move(ids);
+    HWND list = ResultsList();
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    InvalidateRect(list, nullptr, FALSE);
 }
 
 int SelectedRow() {
@@ -462,6 +495,7 @@ bool ResultsNotify(NMHDR *header, LRESULT &result) {
     switch (header->code) {
     case LVN_GETDISPINFOW: FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW *>(header)); break;
     case LVN_ITEMACTIVATE: OpenRowPath(IDC_JUNK_RESULTS, 3); break;
+    case LVN_COLUMNCLICK: SortRows(reinterpret_cast<NMLISTVIEW *>(header)->iSubItem); break;
     default: break;
     }
     result = 0;

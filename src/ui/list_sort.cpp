@@ -100,9 +100,12 @@ int CompareSortTexts(const std::wstring &a, const std::wstring &b) {
     return lstrcmpiW(SortKey(a).c_str(), SortKey(b).c_str());
 }
 
-void SortListByColumn(HWND list, int column) {
-    SortList(list, column, g_descending);
+void SortListByColumn(HWND list, int column) { SortList(list, column, TakeSortDirectionDescending()); }
+
+bool TakeSortDirectionDescending() {
+    const bool descending = g_descending;
     g_descending = !g_descending;
+    return descending;
 }
 
 void SortListAscending(HWND list, int column) {

@@ -21,5 +21,8 @@ int CompareSortTexts(const std::wstring &a, const std::wstring &b);
 void SortListByColumn(HWND list, int column);
 // Sorts ascending and leaves the shared direction alone (tools that order a list themselves).
 void SortListAscending(HWND list, int column);
+// For lists that sort their own rows (virtual lists): the direction of this column click, flipping the one
+// flag that all column clicks share.
+bool TakeSortDirectionDescending();
 
 } // namespace nv

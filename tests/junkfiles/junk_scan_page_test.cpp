@@ -15,6 +15,7 @@
 #include "platform/launch.h"
 #include "ui/menu_banner.h"
 #include "res/resource.h"
+#include "ui/list_sort.h"
 #include "support/program_fixture.h"
 #include "support/tree_fixture.h"
 #include <commctrl.h>
@@ -162,6 +163,22 @@ TEST_F(JunkScanPageTest, ScanFillsTheListWithExactlyTheEngineRows) {
     EXPECT_FALSE(IsWindowVisible(Control(IDC_JUNK_STOP)));
     EXPECT_EQ(ListView_GetNextItem(Control(IDC_JUNK_RESULTS), -1, LVNI_SELECTED), 0) << "first row selected";
     EXPECT_EQ(FileScanState().load(), ScanStates::Idle);
+
+    // A column click sorts the rows themselves: ascending, then descending, every row still whole.
+    for (const bool descending : {false, true}) {
+        NMLISTVIEW click{{Control(IDC_JUNK_RESULTS), IDC_JUNK_RESULTS, LVN_COLUMNCLICK}};
+        click.iItem = -1;
+        click.iSubItem = 1;
+        SendMessageW(window_, WM_NOTIFY, IDC_JUNK_RESULTS, reinterpret_cast<LPARAM>(&click));
+        const int count = static_cast<int>(junk::ResultRows().size());
+        ASSERT_EQ(count, static_cast<int>(engine.size()));
+        for (int i = 1; i < count; ++i) {
+            const int order = CompareSortTexts(ListText(i - 1, 1), ListText(i, 1));
+            EXPECT_TRUE(descending ? order >= 0 : order <= 0) << "row " << i << (descending ? " descending" : "");
+            if (::testing::Test::HasFailure()) break;
+        }
+        for (int i = 0; i < count; i += 97) EXPECT_EQ(ListText(i, 3), junk::ResultRows()[i].path) << i;
+    }
 }
 
 // With nothing to scan the list stays empty and disabled, and the buttons stay off.
