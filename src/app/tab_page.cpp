@@ -73,7 +73,7 @@ void WritePageText(int part, const PageText &text) {
 
 void WriteTabStatus(const TabPage &page) {
     if (page.tabs.empty()) return;
-    const TabSpec &tab = page.tabs[ShownTab(page)];
+    const TabInfo &tab = page.tabs[ShownTab(page)];
     WritePageText(0, tab.status0);
     WritePageText(1, tab.status1);
 }

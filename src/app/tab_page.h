@@ -34,7 +34,7 @@ struct TabSize {
     bool growsDown = false;
 };
 
-struct TabSpec {
+struct TabInfo {
     PageText caption;
     TabSize size;
     PageText status0 = kToolText; // status-bar part 0 while the tab is shown
@@ -45,7 +45,7 @@ struct TabSpec {
 struct TabPage {
     int controlId = 0;
     POINT origin{108, 8};
-    std::vector<TabSpec> tabs;
+    std::vector<TabInfo> tabs;
     int shownTab = 0; // the tab whose controls were shown last
 };
 

@@ -25,7 +25,7 @@ struct Column {
     int width;
 };
 
-struct ListSpec {
+struct ListInfo {
     RuleList list;
     Tab tab;
     int listId, iconId, groupId, groupTextKey;
@@ -35,7 +35,7 @@ struct ListSpec {
     std::vector<Column> columns;
 };
 
-const ListSpec kLists[] = {
+const ListInfo kLists[] = {
     {RuleList::Masks,
      MasksTab,
      IDC_MASK_LIST,
@@ -83,13 +83,13 @@ const ListSpec kLists[] = {
      {{35, 200}, {27, 310}}},
 };
 
-const ListSpec &SpecOf(RuleList list) {
+const ListInfo &InfoOf(RuleList list) {
     return kLists[static_cast<int>(list)];
 }
 
-const ListSpec *SpecOfControl(int id) {
-    for (const ListSpec &spec : kLists)
-        if (spec.listId == id) return &spec;
+const ListInfo *InfoOfControl(int id) {
+    for (const ListInfo &info : kLists)
+        if (info.listId == id) return &info;
     return nullptr;
 }
 
@@ -131,24 +131,24 @@ void MakeButton(int id, int textKey, bool enabled) {
     if (button) SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(App().normalFont), FALSE);
 }
 
-void MakeListView(const ListSpec &spec) {
-    HWND view = MakeControl(WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, spec.listId);
+void MakeListView(const ListInfo &info) {
+    HWND view = MakeControl(WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, info.listId);
     if (!view) return;
     ListView_SetExtendedListViewStyle(view, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
     const int size = GetSystemMetrics(SM_CXSMICON);
     HIMAGELIST images = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 1, 1);
     if (HICON icon = static_cast<HICON>(
-            LoadImageW(App().instance, MAKEINTRESOURCEW(spec.iconId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR))) {
+            LoadImageW(App().instance, MAKEINTRESOURCEW(info.iconId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR))) {
         ImageList_AddIcon(images, icon);
         DestroyIcon(icon);
     }
     ListView_SetImageList(view, images, LVSIL_SMALL);
-    for (size_t i = 0; i < spec.columns.size(); ++i) {
-        std::wstring header = LanguageText(L"FILE", spec.columns[i].textKey);
+    for (size_t i = 0; i < info.columns.size(); ++i) {
+        std::wstring header = LanguageText(L"FILE", info.columns[i].textKey);
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
         column.pszText = header.data();
-        column.cx = spec.columns[i].width;
+        column.cx = info.columns[i].width;
         column.iSubItem = static_cast<int>(i);
         ListView_InsertColumn(view, static_cast<int>(i), &column);
     }
@@ -262,24 +262,24 @@ void RestoreDefaults(RuleList list) {
     if (ran) LoadRuleList(list);
 }
 
-bool ListCommand(const ListSpec &spec, WORD id) {
-    const bool masks = spec.list == RuleList::Masks, folders = spec.list == RuleList::Folders;
-    if (id == spec.add) {
+bool ListCommand(const ListInfo &info, WORD id) {
+    const bool masks = info.list == RuleList::Masks, folders = info.list == RuleList::Folders;
+    if (id == info.add) {
         RunRuleEditor(masks ? EditorMode::AddMask : folders ? EditorMode::AddFolder : EditorMode::AddExclusion);
-    } else if (id == spec.edit) {
+    } else if (id == info.edit) {
         RunRuleEditor(masks ? EditorMode::EditMask : folders ? EditorMode::EditFolder : EditorMode::EditExclusion);
-        EnableRowButtons(spec.list, false);
-    } else if (id == spec.remove) {
+        EnableRowButtons(info.list, false);
+    } else if (id == info.remove) {
         if (folders)
             RemoveJunkFolderRows();
         else
-            RemoveRuleRows(spec.list);
-        EnableRowButtons(spec.list, false);
-    } else if (id == spec.restore) {
-        RestoreDefaults(spec.list);
-        EnableRowButtons(spec.list, false);
-    } else if (id == spec.reload) {
-        LoadRuleList(spec.list);
+            RemoveRuleRows(info.list);
+        EnableRowButtons(info.list, false);
+    } else if (id == info.restore) {
+        RestoreDefaults(info.list);
+        EnableRowButtons(info.list, false);
+    } else if (id == info.reload) {
+        LoadRuleList(info.list);
     } else {
         return false;
     }
@@ -354,10 +354,10 @@ void Place(int id, int x, int y, int w, int h) {
 
 void Layout() {
     const int w = App().extraWidth;
-    for (const ListSpec &spec : kLists) {
-        Place(spec.groupId, 116, 34, 703 + w, 228);
-        Place(spec.listId, 126, 54, 540 + w, 198);
-        const int buttons[] = {spec.add, spec.edit, spec.remove, spec.restore};
+    for (const ListInfo &info : kLists) {
+        Place(info.groupId, 116, 34, 703 + w, 228);
+        Place(info.listId, 126, 54, 540 + w, 198);
+        const int buttons[] = {info.add, info.edit, info.remove, info.restore};
         for (int k = 0; k < 4; ++k)
             Place(buttons[k], 678 + w, 54 + k * 38, 131, 30);
     }
@@ -371,15 +371,15 @@ void Layout() {
 }
 
 void Create() {
-    for (const ListSpec &spec : kLists) {
-        MakeControl(L"BUTTON", LanguageText(L"FILE", spec.groupTextKey), BS_GROUPBOX, spec.groupId);
-        MakeListView(spec);
-        MakeButton(spec.add, 19, true);
-        MakeButton(spec.edit, 21, false);
-        MakeButton(spec.remove, 12, false);
-        MakeButton(spec.restore, 24, true);
-        AddTabControls(spec.tab, {spec.groupId, spec.listId, spec.add, spec.edit, spec.remove, spec.restore});
-        LoadRuleList(spec.list);
+    for (const ListInfo &info : kLists) {
+        MakeControl(L"BUTTON", LanguageText(L"FILE", info.groupTextKey), BS_GROUPBOX, info.groupId);
+        MakeListView(info);
+        MakeButton(info.add, 19, true);
+        MakeButton(info.edit, 21, false);
+        MakeButton(info.remove, 12, false);
+        MakeButton(info.restore, 24, true);
+        AddTabControls(info.tab, {info.groupId, info.listId, info.add, info.edit, info.remove, info.restore});
+        LoadRuleList(info.list);
     }
     CreateOptions();
     Layout();
@@ -387,53 +387,53 @@ void Create() {
 
 bool Command(WORD id, WORD code) {
     if (code != BN_CLICKED) return false;
-    for (const ListSpec &spec : kLists)
-        if (ListCommand(spec, id)) return true;
+    for (const ListInfo &info : kLists)
+        if (ListCommand(info, id)) return true;
     return OptionCommand(id);
 }
 
 // A tick change is written at once, and only while the Junk Files page is shown: lists refilled while
 // another page is current (or while they load) leave the settings alone.
-void StoreTick(const ListSpec &spec, const NMLISTVIEW &change) {
+void StoreTick(const ListInfo &info, const NMLISTVIEW &change) {
     if (change.iItem < 0 || !(change.uChanged & LVIF_STATE)) return;
     if (!((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK)) return;
-    if (g_loading[static_cast<int>(spec.list)] || App().currentPage != JunkFilesPage) return;
+    if (g_loading[static_cast<int>(info.list)] || App().currentPage != JunkFilesPage) return;
     const bool ticked = (change.uNewState & LVIS_STATEIMAGEMASK) != INDEXTOSTATEIMAGEMASK(1);
     const int index = LoadIndexOf(change.hdr.hwndFrom, change.iItem);
     if (index < 0) return;
-    if (spec.list == RuleList::Folders)
+    if (info.list == RuleList::Folders)
         StoreJunkFolderTick(index, ticked);
     else
-        StoreRuleTick(SectionOf(spec.list), index, ticked);
+        StoreRuleTick(SectionOf(info.list), index, ticked);
 }
 
 bool Notify(NMHDR *header, LRESULT &result) {
-    const ListSpec *spec = SpecOfControl(static_cast<int>(header->idFrom));
-    if (!spec || header->hwndFrom != RuleListView(spec->list)) return false;
+    const ListInfo *info = InfoOfControl(static_cast<int>(header->idFrom));
+    if (!info || header->hwndFrom != RuleListView(info->list)) return false;
     result = 0;
     if (header->code == LVN_ITEMCHANGED) {
-        StoreTick(*spec, *reinterpret_cast<const NMLISTVIEW *>(header));
+        StoreTick(*info, *reinterpret_cast<const NMLISTVIEW *>(header));
     } else if (header->code == static_cast<UINT>(NM_CLICK)) {
-        EnableRowButtons(spec->list, ListView_GetSelectedCount(header->hwndFrom) > 0);
+        EnableRowButtons(info->list, ListView_GetSelectedCount(header->hwndFrom) > 0);
     }
     return true;
 }
 
 bool ContextMenu(HWND control, POINT screen) {
-    const ListSpec *spec = SpecOfControl(GetDlgCtrlID(control));
-    if (!spec || control != RuleListView(spec->list) || ListView_GetSelectedCount(control) == 0) return false;
+    const ListInfo *info = InfoOfControl(GetDlgCtrlID(control));
+    if (!info || control != RuleListView(info->list) || ListView_GetSelectedCount(control) == 0) return false;
     HMENU menu = CreatePopupMenu();
     if (!menu) return false;
-    AppendMenuW(menu, MF_STRING, spec->edit, LanguageText(L"FILE", spec->editMenuKey).c_str());
-    AppendMenuW(menu, MF_STRING, spec->remove, LanguageText(L"FILE", spec->removeMenuKey).c_str());
+    AppendMenuW(menu, MF_STRING, info->edit, LanguageText(L"FILE", info->editMenuKey).c_str());
+    AppendMenuW(menu, MF_STRING, info->remove, LanguageText(L"FILE", info->removeMenuKey).c_str());
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, spec->reload, LanguageText(L"FILE", 108).c_str());
+    AppendMenuW(menu, MF_STRING, info->reload, LanguageText(L"FILE", 108).c_str());
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, IDM_HELP, LanguageText(L"MAINMENU", 43).c_str());
     const UniqueGdi helpPicture(LoadBitmapW(App().instance, MAKEINTRESOURCEW(IDM_HELP)));
     if (helpPicture) SetMenuItemBitmaps(menu, IDM_HELP, MF_BYCOMMAND, static_cast<HBITMAP>(helpPicture.get()), nullptr);
     // Windows XP menus carry a side banner with the menu's title.
-    if (App().versionClass == 0) AddMenuSideBanner(menu, spec->banner);
+    if (App().versionClass == 0) AddMenuSideBanner(menu, info->banner);
     if (screen.x == -1 && screen.y == -1) GetCursorPos(&screen);
     TrackPopupMenu(menu, TPM_RIGHTBUTTON, screen.x, screen.y, 0, App().mainWindow, nullptr);
     ReleaseMenuSideBanner(menu);
@@ -444,7 +444,7 @@ bool ContextMenu(HWND control, POINT screen) {
 } // namespace
 
 HWND RuleListView(RuleList list) {
-    return Control(SpecOf(list).listId);
+    return Control(InfoOf(list).listId);
 }
 
 std::vector<JunkRule> RuleListRows(RuleList list, bool loadOrder) {
@@ -484,8 +484,8 @@ void LoadRuleList(RuleList list) {
 }
 
 void EnableRowButtons(RuleList list, bool enable) {
-    EnableWindow(Control(SpecOf(list).edit), enable);
-    EnableWindow(Control(SpecOf(list).remove), enable);
+    EnableWindow(Control(InfoOf(list).edit), enable);
+    EnableWindow(Control(InfoOf(list).remove), enable);
 }
 
 const Part &RulesPart() {

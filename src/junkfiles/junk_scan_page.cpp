@@ -34,13 +34,13 @@ struct Column {
 constexpr Column kDriveColumns[] = {
     {1, 90, LVCFMT_LEFT}, {2, 130, LVCFMT_LEFT}, {3, 200, LVCFMT_LEFT}, {4, 102, LVCFMT_RIGHT}, {5, 102, LVCFMT_RIGHT}};
 
-struct ButtonSpec {
+struct ButtonInfo {
     int id;
     int captionKey;
     int tipKey; // 0: none
     bool disabled;
 };
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonInfo kButtons[] = {
     {IDC_JUNK_SCAN, 6, 0, false},         {IDC_JUNK_STOP, 8, 0, false},
     {IDC_JUNK_REMOVE_ALL, 10, 11, true},  {IDC_JUNK_REMOVE_SELECTED, 12, 13, true},
     {IDC_JUNK_RESULT_MENU, 14, 15, true}, {IDC_JUNK_HELP, 16, 17, false},
@@ -199,11 +199,11 @@ void Create() {
                                  app.mainWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_JUNK_SCAN_GROUP)),
                                  app.instance, nullptr);
     SendMessageW(group, WM_SETFONT, reinterpret_cast<WPARAM>(app.normalFont), FALSE);
-    for (const ButtonSpec &spec : kButtons) {
-        HWND button = CreateButtonEx(LanguageText(L"FILE", spec.captionKey).c_str(),
-                                     BxTabStop | static_cast<DWORD>(app.buttonLook) | (spec.disabled ? WS_DISABLED : 0),
-                                     0, 0, 0, 0, app.mainWindow, spec.id);
-        if (button && spec.tipKey) SetButtonTooltip(button, LanguageText(L"FILE", spec.tipKey).c_str());
+    for (const ButtonInfo &info : kButtons) {
+        HWND button = CreateButtonEx(LanguageText(L"FILE", info.captionKey).c_str(),
+                                     BxTabStop | static_cast<DWORD>(app.buttonLook) | (info.disabled ? WS_DISABLED : 0),
+                                     0, 0, 0, 0, app.mainWindow, info.id);
+        if (button && info.tipKey) SetButtonTooltip(button, LanguageText(L"FILE", info.tipKey).c_str());
     }
     CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 0, 0, app.mainWindow,
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_JUNK_PROGRESS)), app.instance, nullptr);

@@ -419,11 +419,11 @@ void Create() {
         const int headers[] = {47, 48, 116};
         for (int column = 0; column < 3; ++column) {
             std::wstring header = LanguageText(L"FILE", headers[column]);
-            LVCOLUMNW spec{};
-            spec.mask = LVCF_TEXT | LVCF_WIDTH;
-            spec.pszText = header.data();
-            spec.cx = kColumnWidths[column];
-            ListView_InsertColumn(list, column, &spec);
+            LVCOLUMNW info{};
+            info.mask = LVCF_TEXT | LVCF_WIDTH;
+            info.pszText = header.data();
+            info.cx = kColumnWidths[column];
+            ListView_InsertColumn(list, column, &info);
         }
         SetWindowSubclass(list, ListProc, 0, 0);
     }
