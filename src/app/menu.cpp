@@ -142,6 +142,10 @@ HMENU BuildMainMenu(HWND window, int versionClass) {
     return bar;
 }
 
+void AddPopupBanner(HMENU popup, const wchar_t *title) {
+    if (App().versionClass == 0) AddMenuSideBanner(popup, title);
+}
+
 void ShowPageHelpText() {
     const int page = App().currentPage;
     if (page == 0) SetStatusText(2, ReadLanguageText(L"MENUTEXT", 8));

@@ -15,6 +15,9 @@ extern const OptionItem kOptionItems[8];
 HMENU BuildMainMenu(HWND window, int versionClass);
 HMENU MainMenu();
 
+// Context menus carry a side banner with their title word on Windows XP, like the menu bar's pop-ups.
+void AddPopupBanner(HMENU popup, const wchar_t *title);
+
 // The status-bar help text of a highlighted menu item: MENUTEXT/(id - 30000).
 void ShowMenuHelp(UINT itemId, UINT flags, HMENU menu);
 // The help text of the page that is shown (MENUTEXT/8 at home, 9..15 for pages 1..7, MAINPAGE/196 on 8).

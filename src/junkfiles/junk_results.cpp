@@ -2,6 +2,7 @@
 // batches, and remove all / remove selected, which report what became of every item. The list is a
 // virtual list view over the page's own rows; the workers reach it only through messages posted to it,
 // so the user-interface thread never waits for a worker.
+#include "app/menu.h"
 #include "app/app_state.h"
 #include "app/ask.h"
 #include "app/helpers.h"
@@ -515,7 +516,7 @@ void ShowResultsMenu(POINT screen, bool contextMenu) {
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     }
     AppendMenuW(menu, MF_STRING, IDM_HELP, ReadLanguageText(L"MAINMENU", 43));
-    AddMenuSideBanner(menu, contextMenu ? L"Files" : L"View");
+    AddPopupBanner(menu, contextMenu ? L"Files" : L"View");
     TrackPopupMenu(menu, TPM_RIGHTBUTTON, screen.x, screen.y, 0, App().mainWindow, nullptr);
     ReleaseMenuSideBanner(menu);
     DestroyMenu(menu);

@@ -1,6 +1,7 @@
 // Tabs 1 to 4 of the Junk Files page: the file masks, the junk folders and the exclusions, each a list
 // with tick boxes and four buttons, and the options of the removal and the scan.
 #include "junkfiles/junk_rules_page.h"
+#include "app/menu.h"
 #include "app/app_state.h"
 #include "app/ask.h"
 #include "app/helpers.h"
@@ -433,7 +434,7 @@ bool ContextMenu(HWND control, POINT screen) {
     const UniqueGdi helpPicture(LoadBitmapW(App().instance, MAKEINTRESOURCEW(IDM_HELP)));
     if (helpPicture) SetMenuItemBitmaps(menu, IDM_HELP, MF_BYCOMMAND, static_cast<HBITMAP>(helpPicture.get()), nullptr);
     // Windows XP menus carry a side banner with the menu's title.
-    if (App().versionClass == 0) AddMenuSideBanner(menu, info->banner);
+    AddPopupBanner(menu, info->banner);
     if (screen.x == -1 && screen.y == -1) GetCursorPos(&screen);
     TrackPopupMenu(menu, TPM_RIGHTBUTTON, screen.x, screen.y, 0, App().mainWindow, nullptr);
     ReleaseMenuSideBanner(menu);

@@ -1,6 +1,7 @@
 // The scan tab of the Junk Files page: the drive list, Scan and Stop, the result buttons and the progress
 // bar. The results list and the workers that fill and empty it are in junk_results.cpp.
 #include "junkfiles/junk_scan_page.h"
+#include "app/menu.h"
 #include "app/app_state.h"
 #include "app/helpers.h"
 #include "app/main_window.h"
@@ -184,7 +185,7 @@ void ShowDriveMenu(POINT screen) {
     AppendMenuW(menu, MF_STRING, IDM_JUNK_DRIVE_REFRESH, ReadLanguageText(L"FILE", 108));
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, IDM_HELP, ReadLanguageText(L"MAINMENU", 43));
-    AddMenuSideBanner(menu, L"Drives");
+    AddPopupBanner(menu, L"Drives");
     TrackPopupMenu(menu, TPM_RIGHTBUTTON, screen.x, screen.y, 0, App().mainWindow, nullptr);
     ReleaseMenuSideBanner(menu);
     DestroyMenu(menu);

@@ -2,6 +2,7 @@
 // is gone, the removal of all or the selected ones, and the choice between the user's shell folders and
 // the ticked drives. The scan and the removals run on worker threads of their own; everything they show
 // is done on the user-interface thread through a message of the shortcut list.
+#include "app/menu.h"
 #include "app/app_state.h"
 #include "app/ask.h"
 #include "app/helpers.h"
@@ -335,7 +336,7 @@ void RunOnSelected(bool notepad) {
 
 void TrackMenu(HMENU menu, POINT at, const wchar_t *banner) {
     AppendMenuW(menu, MF_STRING, IDM_HELP, ReadLanguageText(L"MAINMENU", 43));
-    if (App().versionClass == 0) AddMenuSideBanner(menu, banner);
+    AddPopupBanner(menu, banner);
     TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.x, at.y, 0, App().mainWindow, nullptr);
     ReleaseMenuSideBanner(menu);
     DestroyMenu(menu);

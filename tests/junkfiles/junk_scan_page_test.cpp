@@ -491,7 +491,7 @@ TEST_F(JunkScanPageTest, MenusAndDoubleClickActOnTheChosenRow) {
     ShownMenu menu = ContextMenuOf(window_, results);
     EXPECT_EQ(menu.ids, (std::vector<int>{IDM_JUNK_OPEN, IDM_JUNK_OPEN_NOTEPAD, IDM_JUNK_PROPERTIES, 0,
                                           IDC_JUNK_REMOVE_SELECTED, 0, IDM_HELP}));
-    EXPECT_FALSE(menu.banner.empty());
+    EXPECT_EQ(!menu.banner.empty(), App().versionClass == 0) << "side banners on Windows XP only";
     ListView_SetItemState(drives, 0, LVIS_SELECTED, LVIS_SELECTED);
     menu = ContextMenuOf(window_, drives);
     EXPECT_EQ(menu.ids, (std::vector<int>{IDM_JUNK_DRIVE_EXPLORE, IDM_JUNK_DRIVE_PROPERTIES, 0, IDM_JUNK_DRIVE_REFRESH,
