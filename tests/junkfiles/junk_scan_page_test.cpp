@@ -16,6 +16,7 @@
 #include "ui/menu_banner.h"
 #include "res/resource.h"
 #include "ui/list_sort.h"
+#include "support/launch_recorder.h"
 #include "support/program_fixture.h"
 #include "support/tree_fixture.h"
 #include <commctrl.h>
@@ -469,13 +470,8 @@ ShownMenu ContextMenuOf(HWND window, HWND control) {
 // Menus of both lists (only with a selected row), double-click and the run actions on the chosen row.
 TEST_F(JunkScanPageTest, MenusAndDoubleClickActOnTheChosenRow) {
     Start(DrivesOff());
-    std::vector<LaunchRequest> launched;
-    SetLaunchHook([&](const LaunchRequest &request) {
-        launched.push_back(request);
-        LaunchResult result;
-        result.code = 42;
-        return result;
-    });
+    nvtest::LaunchRecorder recorder;
+    std::vector<LaunchRequest> &launched = recorder.launched;
     junk::SetScanRunner([](const JunkScanRequest &, ScanState &, const JunkScanSink &sink) {
         sink.rows({ResultRow{L"*.tmp", L"D:\\x\\a.tmp", false, false, 1, {}},
                    ResultRow{L"*.tmp", L"D:\\y z\\b.tmp", false, false, 1, {}}});

@@ -10,6 +10,7 @@
 #include "platform/handles.h"
 #include "platform/launch.h"
 #include "res/resource.h"
+#include "support/launch_recorder.h"
 #include "support/program_fixture.h"
 #include "support/shortcut_fixture.h"
 #include <commctrl.h>
@@ -222,13 +223,8 @@ TEST_F(ShortcutPageTest, StopEndsTheScanAndTheRowMenusAndActionsWork) {
     const std::wstring folder = nvtest::ScratchFolder(L"gui_shortcut_stop");
     nvtest::MakeTree(folder, {L"a\\", L"targets\\"});
     MakeBrokenShortcut(folder + L"\\a\\broken.lnk", folder + L"\\targets\\gone.txt");
-    std::vector<LaunchRequest> launched;
-    SetLaunchHook([&](const LaunchRequest &request) {
-        launched.push_back(request);
-        LaunchResult result;
-        result.code = 42;
-        return result;
-    });
+    nvtest::LaunchRecorder recorder;
+    std::vector<LaunchRequest> &launched = recorder.launched;
 
     Start(kDriveSettings);
     OpenShortcutTab();
