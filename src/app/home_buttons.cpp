@@ -47,18 +47,9 @@ const Shortcut *Slots() {
     }
 }
 
-HICON LoadIconSized(int id, int size) {
-    return static_cast<HICON>(LoadImageW(App().instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
-}
-
-void SetIcon(HWND button, int id, int size) {
-    SendMessageW(button, BM_SETDONTCLICK, 1, 0);
-    SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(LoadIconSized(id, size)));
-}
-
 HWND MakeButton(int id, DWORD style, int icon, int iconSize, const std::wstring &caption, const std::wstring &tip) {
     HWND button = CreateButtonEx(caption.c_str(), style | App().buttonLook, 0, 0, 0, 0, App().mainWindow, id);
-    if (icon) SetIcon(button, icon, iconSize);
+    if (icon) SetButtonIcon(button, icon, iconSize);
     SetButtonTooltip(button, tip.c_str());
     return button;
 }
@@ -74,11 +65,17 @@ void LoadShortcutIcons(IconSet set) {
             if (set == IconSet::Medium) icon = forms.medium, size = 32;
             if (set == IconSet::Large) icon = forms.large, size = 48;
         }
-        SetIcon(g_shortcuts[k], icon, size);
+        SetButtonIcon(g_shortcuts[k], icon, size);
     }
 }
 
 } // namespace
+
+void SetButtonIcon(HWND button, int iconId, int size) {
+    SendMessageW(button, BM_SETDONTCLICK, 1, 0); // the icon it had is released first
+    HICON icon = static_cast<HICON>(LoadImageW(App().instance, MAKEINTRESOURCEW(iconId), IMAGE_ICON, size, size, 0));
+    SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+}
 
 HWND HomeShortcut(int slot) { return slot >= 0 && slot < 7 ? g_shortcuts[slot] : nullptr; }
 

@@ -83,12 +83,7 @@ void PageSwitch(int page) {
         SetStatusText(0, ReadLanguageText(L"MAINPAGE", 105));
         SetStatusText(2, ReadLanguageText(L"MENUTEXT", 8));
         SetHomeTexts(LanguageText(L"MAINPAGE", 14), LanguageText(L"MAINPAGE", 15));
-        if (HWND meter = GetDlgItem(app.mainWindow, 20290)) {
-            SendMessageW(meter, BM_SETDONTCLICK, 1, 0);
-            SendMessageW(meter, BM_SETIMAGE, IMAGE_ICON,
-                         reinterpret_cast<LPARAM>(LoadImageW(app.instance, MAKEINTRESOURCEW(20290), IMAGE_ICON, 48,
-                                                             48, 0)));
-        }
+        if (HWND meter = GetDlgItem(app.mainWindow, 20290)) SetButtonIcon(meter, 20290, 48);
         ShowPage(false);
         SimulateClick(20090);
         app.currentPage = HomePage;

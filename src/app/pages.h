@@ -37,6 +37,8 @@ void CreateHomePage();
 void ShowHomePage(bool show);
 void SetHomeTexts(const std::wstring &title, const std::wstring &text);
 void CreateHomeButtons();
+// Gives a ButtonExClass button the icon resource at that size, releasing the icon it had.
+void SetButtonIcon(HWND button, int iconId, int size);
 HWND HomeShortcut(int slot);
 void LayoutHomePage();
 void LayoutHomeShortcuts(int extraWidth, int extraHeight);

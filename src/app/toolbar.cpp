@@ -61,13 +61,8 @@ void LoadIconSet(IconSet set) {
     if (set == g_iconSet) return;
     g_iconSet = set;
     for (const ToolButton &b : kButtons) {
-        HWND button = GetDlgItem(App().mainWindow, b.id);
-        SendMessageW(button, BM_SETDONTCLICK, 1, 0); // release the old icon first
-        const int icon = set == IconSet::Large ? b.largeIcon : b.smallIcon;
-        const int size = set == IconSet::Large ? 48 : 32;
-        HICON image = static_cast<HICON>(
-            LoadImageW(App().instance, MAKEINTRESOURCEW(icon), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
-        SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(image));
+        const bool large = set == IconSet::Large;
+        SetButtonIcon(GetDlgItem(App().mainWindow, b.id), large ? b.largeIcon : b.smallIcon, large ? 48 : 32);
     }
 }
 
