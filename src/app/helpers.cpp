@@ -174,6 +174,17 @@ int CountTickedRows(HWND list) {
     return ticked;
 }
 
+void AddShellTypeIcon(HIMAGELIST images, const wchar_t *name, DWORD attributes) {
+    SHFILEINFOW info{};
+    if (SHGetFileInfoW(name, attributes, &info, sizeof(info), SHGFI_ICON | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES) &&
+        info.hIcon) {
+        ImageList_AddIcon(images, info.hIcon);
+        DestroyIcon(info.hIcon);
+    } else {
+        ImageList_AddIcon(images, LoadIconW(nullptr, IDI_APPLICATION));
+    }
+}
+
 void OpenRegistryEditorAt(const std::wstring &fullKeyPath) {
     // A running Registry Editor would keep its own key: end it first so that the new one reads LastKey.
     if (HWND running = FindWindowW(L"RegEdit_RegEdit", nullptr)) {

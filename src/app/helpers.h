@@ -3,6 +3,7 @@
 // and the help file.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 #include <functional>
 #include <optional>
 #include <string>
@@ -63,6 +64,11 @@ constexpr int kSetupPathField = 10031;
 void ShowBusyBar();
 // Rows of a list view with check boxes whose box is ticked.
 int CountTickedRows(HWND list);
+
+// Adds to an image list the shell's small icon for an item of that name and kind (a file name such as
+// "x.lnk", attributes FILE_ATTRIBUTE_NORMAL or FILE_ATTRIBUTE_DIRECTORY); the program icon when the shell
+// has none.
+void AddShellTypeIcon(HIMAGELIST images, const wchar_t *name, DWORD attributes);
 
 // ---- processes and Windows ----
 // 0: the process could not be ended; 1: it ended (terminated at once, or closed its windows when asked);

@@ -6,6 +6,7 @@
 #include "app/commands.h"
 #include "app/menu.h"
 #include "app/pages.h"
+#include "app/workers.h"
 #include "ui/button_ex.h"
 #include "ui/list_sort.h"
 #include "ui/menu_banner.h"
@@ -45,7 +46,8 @@ void SaveGeometry(HWND window) {
     if (placement.showCmd == SW_SHOWMAXIMIZED) {
         WriteSettingText(L"SIZE", L"ShowMaximized", L"1");
         // Empty values make the next start use the centred default size.
-        for (const wchar_t *key : {L"Right", L"Bottom", L"Left", L"Top"}) WriteSettingText(L"SIZE", key, L"");
+        for (const wchar_t *key : {L"Right", L"Bottom", L"Left", L"Top"})
+            WriteSettingText(L"SIZE", key, L"");
     } else {
         WriteSettingText(L"SIZE", L"ShowMaximized", L"0");
     }
@@ -83,7 +85,8 @@ LRESULT OnNotify(NMHDR *header) {
 // The page list of the menu bar, at the click position.
 void ShowPageMenu(POINT at) {
     if (App().currentPage == HomePage)
-        for (int id : {20290, 10670, 10671}) ResetButtonHover(GetDlgItem(App().mainWindow, id));
+        for (int id : {20290, 10670, 10671})
+            ResetButtonHover(GetDlgItem(App().mainWindow, id));
     HMENU pages = GetSubMenu(MainMenu(), 2);
     if (pages) TrackPopupMenu(pages, TPM_RIGHTBUTTON, at.x, at.y, 0, App().mainWindow, nullptr);
 }
@@ -135,9 +138,9 @@ void RegisterMainWindowClass(HINSTANCE instance, const wchar_t *className) {
 
 void CreateStatusBar() {
     AppState &app = App();
-    app.statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, ReadLanguageText(L"MAINPAGE", 105), WS_CHILD | WS_BORDER, 0,
-                                    0, 0, 0, app.mainWindow, reinterpret_cast<HMENU>(IDC_STATUSBAR), app.instance,
-                                    nullptr);
+    app.statusBar =
+        CreateWindowExW(0, STATUSCLASSNAMEW, ReadLanguageText(L"MAINPAGE", 105), WS_CHILD | WS_BORDER, 0, 0, 0, 0,
+                        app.mainWindow, reinterpret_cast<HMENU>(IDC_STATUSBAR), app.instance, nullptr);
     SetStatusParts();
     SetStatusText(2, ReadLanguageText(L"MENUTEXT", 8));
 }
@@ -190,14 +193,23 @@ RECT MagnetSnap(const RECT &proposed, const RECT &previous, const RECT &work, in
         r.left += dx;
         r.right += dx;
     };
-    if (r.top < 20 && previous.top > r.top) shiftY(-r.top);
-    else if (r.bottom > work.bottom - 20 && previous.bottom < r.bottom) shiftY(work.bottom + 2 * cxDrag - r.bottom);
-    if (r.left < 20 && previous.left > r.left) shiftX(-2 * cyDrag - r.left);
-    else if (r.right > work.right - 20 && previous.right < r.right) shiftX(work.right + 2 * cyDrag - r.right);
+    if (r.top < 20 && previous.top > r.top)
+        shiftY(-r.top);
+    else if (r.bottom > work.bottom - 20 && previous.bottom < r.bottom)
+        shiftY(work.bottom + 2 * cxDrag - r.bottom);
+    if (r.left < 20 && previous.left > r.left)
+        shiftX(-2 * cyDrag - r.left);
+    else if (r.right > work.right - 20 && previous.right < r.right)
+        shiftX(work.right + 2 * cyDrag - r.right);
     return r;
 }
 
+// How long the end of the program waits for the tool pages' workers to finish.
+constexpr DWORD kWorkerEndWaitMs = 10000;
+
 void RunShutdown(HWND window) {
+    // Scans are asked to stop and every worker is given time to end before anything it uses goes away.
+    StopAndWaitForWorkers(kWorkerEndWaitMs);
     ApplyTransparency(window, 0);
     WriteLastRun();
     SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, App().savedScreenSaverState, nullptr, SPIF_SENDCHANGE);

@@ -2,6 +2,7 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/settings.h"
+#include "platform/handles.h"
 #include "ui/menu_banner.h"
 #include <string>
 
@@ -34,16 +35,19 @@ struct Builder {
 
 } // namespace
 
-const OptionItem kOptionItems[8] = {{30031, L"OnTop"},    {30032, L"Magnet"},     {30033, L"SaveSize"},
-                                    {30034, L"Position"}, {30035, L"NoSaver"},    {30037, L"ClearFont"},
+const OptionItem kOptionItems[8] = {{30031, L"OnTop"},      {30032, L"Magnet"},     {30033, L"SaveSize"},
+                                    {30034, L"Position"},   {30035, L"NoSaver"},    {30037, L"ClearFont"},
                                     {30038, L"SystemTray"}, {30052, L"ShowSysStat"}};
 
-HMENU MainMenu() { return g_menu; }
+HMENU MainMenu() {
+    return g_menu;
+}
 
 HMENU BuildMainMenu(HWND window, int versionClass) {
     HMENU bar = CreateMenu();
     HMENU popups[7];
-    for (HMENU &popup : popups) popup = CreatePopupMenu();
+    for (HMENU &popup : popups)
+        popup = CreatePopupMenu();
 
     Builder file{popups[0]};
     file.Item(30000, 7);
@@ -136,7 +140,8 @@ HMENU BuildMainMenu(HWND window, int versionClass) {
     }
     // Windows XP menus carry a side banner with the menu's title.
     if (versionClass == 0)
-        for (int i = 0; i < 7; ++i) AddMenuSideBanner(popups[i], LanguageText(L"MAINPAGE", 150 + i).c_str());
+        for (int i = 0; i < 7; ++i)
+            AddMenuSideBanner(popups[i], LanguageText(L"MAINPAGE", 150 + i).c_str());
     g_menu = bar;
     SetMenu(window, bar);
     return bar;
@@ -146,11 +151,28 @@ void AddPopupBanner(HMENU popup, const wchar_t *title) {
     if (App().versionClass == 0) AddMenuSideBanner(popup, title);
 }
 
+void TrackListMenu(HMENU menu, POINT screen, const wchar_t *banner) {
+    if (!menu) return;
+    AppendMenuW(menu, MF_STRING, kHelpCommand, ReadLanguageText(L"MAINMENU", 43));
+    const UniqueGdi helpPicture(LoadBitmapW(App().instance, MAKEINTRESOURCEW(kHelpCommand)));
+    if (helpPicture)
+        SetMenuItemBitmaps(menu, kHelpCommand, MF_BYCOMMAND, static_cast<HBITMAP>(helpPicture.get()), nullptr);
+    AddPopupBanner(menu, banner);
+    // A right click with the keyboard comes without a position: the menu opens at the pointer.
+    if (screen.x == -1 && screen.y == -1) GetCursorPos(&screen);
+    TrackPopupMenu(menu, TPM_RIGHTBUTTON, screen.x, screen.y, 0, App().mainWindow, nullptr);
+    ReleaseMenuSideBanner(menu);
+    DestroyMenu(menu);
+}
+
 void ShowPageHelpText() {
     const int page = App().currentPage;
-    if (page == 0) SetStatusText(2, ReadLanguageText(L"MENUTEXT", 8));
-    else if (page <= 7) SetStatusText(2, ReadLanguageText(L"MENUTEXT", 8 + page));
-    else SetStatusText(2, ReadLanguageText(L"MAINPAGE", 196));
+    if (page == 0)
+        SetStatusText(2, ReadLanguageText(L"MENUTEXT", 8));
+    else if (page <= 7)
+        SetStatusText(2, ReadLanguageText(L"MENUTEXT", 8 + page));
+    else
+        SetStatusText(2, ReadLanguageText(L"MAINPAGE", 196));
 }
 
 void ShowMenuHelp(UINT itemId, UINT flags, HMENU menu) {

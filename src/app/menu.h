@@ -18,6 +18,12 @@ HMENU MainMenu();
 // Context menus carry a side banner with their title word on Windows XP, like the menu bar's pop-ups.
 void AddPopupBanner(HMENU popup, const wchar_t *title);
 
+// The shell's help command, which ends every list's context menu with its picture.
+constexpr UINT kHelpCommand = 30016;
+// Ends a list's context menu the shell's way (the help entry with its picture and the side banner), shows
+// it at `screen` (at the pointer for a keyboard right click, which comes as -1, -1) and destroys it.
+void TrackListMenu(HMENU menu, POINT screen, const wchar_t *banner);
+
 // The status-bar help text of a highlighted menu item: MENUTEXT/(id - 30000).
 void ShowMenuHelp(UINT itemId, UINT flags, HMENU menu);
 // The help text of the page that is shown (MENUTEXT/8 at home, 9..15 for pages 1..7, MAINPAGE/196 on 8).

@@ -17,8 +17,10 @@ constexpr int kTitleKeys[PageCount] = {0, 106, 107, 108, 109, 110, 111, 112, 199
 constexpr int kProgressBars[] = {10151, 10158, 10695, 10696, 10697, 10698, 10699, 10608, 10609, 10611};
 
 void LayoutPage(int page) {
-    if (page == HomePage) LayoutHomePage();
-    else if (const PageOps &ops = PageOf(page); ops.layout) ops.layout();
+    if (page == HomePage)
+        LayoutHomePage();
+    else if (const PageOps &ops = PageOf(page); ops.layout)
+        ops.layout();
 }
 
 } // namespace
@@ -93,9 +95,11 @@ void PageSwitch(int page) {
     }
     const PageOps &ops = PageOf(page);
     SetWindowTextW(app.mainWindow, ReadLanguageText(L"MAINPAGE", kTitleKeys[page]));
-    SetStatusText(2, page == DuplicatesPage ? ReadLanguageText(L"MENUTEXT", 54)
-                                            : ReadLanguageText(L"MENUTEXT", 8 + page));
-    if (page == UninstallerPage) SetStatusText(1, L"");
+    SetStatusText(2,
+                  page == DuplicatesPage ? ReadLanguageText(L"MENUTEXT", 54) : ReadLanguageText(L"MENUTEXT", 8 + page));
+    // The page shown before leaves nothing behind: the new page writes the parts it has texts for.
+    SetStatusText(0, L"");
+    SetStatusText(1, L"");
     if (ops.status) ops.status();
     ShowPage(false);
     app.currentPage = page;

@@ -1,6 +1,8 @@
 #include "app/settings.h"
 #include "app/paths.h"
 #include "platform/files.h"
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace nv {
@@ -25,14 +27,15 @@ const wchar_t *ReadLanguageText(const wchar_t *section, int key) {
     return ReadLanguageText(section, std::to_wstring(key).c_str());
 }
 
-std::wstring LanguageText(const wchar_t *section, int key) { return ReadLanguageText(section, key); }
+std::wstring LanguageText(const wchar_t *section, int key) {
+    return ReadLanguageText(section, key);
+}
 
 int ReadSettingInt(const wchar_t *section, const wchar_t *key, int defaultValue) {
     return static_cast<int>(GetPrivateProfileIntW(section, key, defaultValue, Paths().SettingsFile.c_str()));
 }
 
-std::wstring ReadSettingText(const wchar_t *section, const wchar_t *key, const wchar_t *defaultValue,
-                             DWORD cchBuffer) {
+std::wstring ReadSettingText(const wchar_t *section, const wchar_t *key, const wchar_t *defaultValue, DWORD cchBuffer) {
     if (cchBuffer == 0) return {};
     std::vector<wchar_t> buffer(cchBuffer, L'\0');
     const DWORD cch =
@@ -56,6 +59,38 @@ void WriteSettingSection(const wchar_t *section, const std::wstring &content) {
     if (block.empty() || block.back() != L'\0') block.push_back(L'\0');
     block.push_back(L'\0');
     WritePrivateProfileSectionW(section, block.c_str(), Paths().SettingsFile.c_str());
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> ReadSettingSection(const wchar_t *section) {
+    // Reading key after key asks the platform to search the section each time: a damaged section with
+    // very many keys would take quadratic time. One read of the whole section is parsed here instead.
+    std::vector<wchar_t> buffer(32 * 1024);
+    DWORD cch = 0;
+    for (;;) {
+        cch = GetPrivateProfileSectionW(section, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                        Paths().SettingsFile.c_str());
+        if (cch + 2 < buffer.size() || buffer.size() >= (1u << 26)) break;
+        buffer.resize(buffer.size() * 4);
+    }
+    std::vector<std::pair<std::wstring, std::wstring>> entries;
+    std::unordered_set<std::wstring> seen;
+    for (size_t at = 0; at < cch && buffer[at];) {
+        const std::wstring_view line(buffer.data() + at);
+        at += line.size() + 1;
+        const size_t equals = line.find(L'=');
+        if (equals == std::wstring_view::npos) continue;
+        std::wstring key(line.substr(0, equals));
+        while (!key.empty() && (key.back() == L' ' || key.back() == L'\t'))
+            key.pop_back();
+        std::wstring value(line.substr(equals + 1));
+        if (value.size() >= 2 && value.front() == L'"' && value.back() == L'"')
+            value = value.substr(1, value.size() - 2);
+        std::wstring upper = key;
+        if (!upper.empty()) CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+        if (!seen.insert(std::move(upper)).second) continue;
+        entries.emplace_back(std::move(key), std::move(value));
+    }
+    return entries;
 }
 
 bool ToggleOption(HMENU menu, UINT commandId, const wchar_t *key) {

@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace nv {
 
@@ -17,13 +19,17 @@ const wchar_t *ReadLanguageText(const wchar_t *section, int key);
 std::wstring LanguageText(const wchar_t *section, int key);
 
 int ReadSettingInt(const wchar_t *section, const wchar_t *key, int defaultValue);
-std::wstring ReadSettingText(const wchar_t *section, const wchar_t *key, const wchar_t *defaultValue,
-                             DWORD cchBuffer);
+std::wstring ReadSettingText(const wchar_t *section, const wchar_t *key, const wchar_t *defaultValue, DWORD cchBuffer);
 void WriteSettingText(const wchar_t *section, const wchar_t *key, const wchar_t *text);
 void WriteSettingInt(const wchar_t *section, const wchar_t *key, int value);
 // Replaces a whole section; content is "key=value\0key=value\0\0" as the platform takes it, and an
 // empty content leaves the section without keys.
 void WriteSettingSection(const wchar_t *section, const std::wstring &content);
+
+// Every key of a section with its value, read in one call, in file order; a key that stands twice keeps its
+// first value (as the single-key reads do). Values wholly enclosed in quotes lose them, as single-key reads
+// return them.
+std::vector<std::pair<std::wstring, std::wstring>> ReadSettingSection(const wchar_t *section);
 
 // Flips OPTIONS/key (any non-zero value counts as set) and the check mark of the menu item together.
 // Returns the new state.

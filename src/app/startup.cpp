@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "app/workers.h"
 #include "app/app_state.h"
 #include "app/helpers.h"
 #include "app/dialogs.h"
@@ -75,16 +76,15 @@ void CreateSplash(HINSTANCE instance) {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const int x = (GetSystemMetrics(SM_CXSCREEN) - bm.bmWidth) / 2;
     const int y = (work.bottom - bm.bmHeight) / 2;
-    HWND splash = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_DLGFRAME, x, y, bm.bmWidth,
-                                  bm.bmHeight, g_app.mainWindow, nullptr, instance, nullptr);
+    HWND splash = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_DLGFRAME, x, y, bm.bmWidth, bm.bmHeight,
+                                  g_app.mainWindow, nullptr, instance, nullptr);
     if (!splash) return;
     // The frame takes room too: make the client area the size of the picture.
     RECT window{0, 0, bm.bmWidth, bm.bmHeight};
     AdjustWindowRectEx(&window, WS_POPUP | WS_DLGFRAME, FALSE, WS_EX_TOPMOST);
-    SetWindowPos(splash, HWND_TOPMOST, x, y, window.right - window.left, window.bottom - window.top,
-                 SWP_SHOWWINDOW);
-    g_staticProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(splash, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SplashProc)));
+    SetWindowPos(splash, HWND_TOPMOST, x, y, window.right - window.left, window.bottom - window.top, SWP_SHOWWINDOW);
+    g_staticProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(splash, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SplashProc)));
     g_app.splashWindow = splash;
     SetWindowTextW(splash, ReadLanguageText(L"MAINPAGE", 33));
     ApplyTransparency(splash, 100 - ReadSettingInt(L"OPTIONS", L"Transparent", 3));
@@ -112,15 +112,15 @@ void CreateFonts() {
 void ApplyDarkTitleBar(const VersionRecord &version) {
     if (!version.valid || !(version.major > 6 || (version.major == 6 && version.minor >= 2))) return;
     DWORD lightTheme = 0;
-    if (UniqueKey key = OpenRegKey(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                                   KEY_QUERY_VALUE))
+    if (UniqueKey key = OpenRegKey(
+            HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", KEY_QUERY_VALUE))
         lightTheme = ReadRegDword(key.get(), L"AppsUseLightTheme").value_or(0);
     if (lightTheme != 0) return;
     UniqueModule dwm(LoadLibraryW(L"dwmapi.dll"));
     if (!dwm) return;
     using SetAttributeFn = HRESULT(WINAPI *)(HWND, DWORD, LPCVOID, DWORD);
-    auto setAttribute = reinterpret_cast<SetAttributeFn>(
-        reinterpret_cast<void *>(GetProcAddress(dwm.get(), "DwmSetWindowAttribute")));
+    auto setAttribute =
+        reinterpret_cast<SetAttributeFn>(reinterpret_cast<void *>(GetProcAddress(dwm.get(), "DwmSetWindowAttribute")));
     if (!setAttribute) return;
     const BOOL dark = TRUE;
     setAttribute(g_app.mainWindow, 20, &dark, sizeof(dark));
@@ -131,7 +131,9 @@ constexpr int kPageSplashTexts[] = {127, 135, 136, 137, 138, 139, 140, 200};
 
 } // namespace
 
-AppState &App() { return g_app; }
+AppState &App() {
+    return g_app;
+}
 
 void ApplyTransparency(HWND window, int opacityPercent) {
     if (!window) return;
@@ -151,7 +153,8 @@ bool ReplaceRunningCopy(const wchar_t *className, int waits, DWORD waitMs) {
     HWND running = FindWindowW(className, nullptr);
     if (!running) return true;
     PostMessageW(running, WM_CLOSE, 0, 0);
-    for (int i = 0; i < waits && FindWindowW(className, nullptr); ++i) Sleep(waitMs);
+    for (int i = 0; i < waits && FindWindowW(className, nullptr); ++i)
+        Sleep(waitMs);
     if (HWND still = FindWindowW(className, nullptr)) {
         DWORD pid = 0;
         GetWindowThreadProcessId(still, &pid);
@@ -199,8 +202,8 @@ bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &opt
     InitCommonControlsEx(&icc);
     InitPaths(options.programFolder.empty() ? ExecutableFolder() : options.programFolder);
     // 6
-    g_app.mainWindow = CreateWindowExW(0, g_app.className, g_app.title, WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 0, 0,
-                                       0, 0, nullptr, nullptr, instance, nullptr);
+    g_app.mainWindow = CreateWindowExW(0, g_app.className, g_app.title, WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 0, 0, 0,
+                                       0, nullptr, nullptr, instance, nullptr);
     if (!g_app.mainWindow) return false;
     // 7-9
     CreateSplash(instance);
@@ -281,7 +284,11 @@ int RunMessageLoop() {
 
 int NorvaneMain(HINSTANCE instance, int showCommand) {
     if (!StartNorvane(instance, showCommand, StartupOptions{})) return 0;
-    return RunMessageLoop();
+    const int code = RunMessageLoop();
+    // A worker that did not end in the time shutdown gave it must not meet the program's objects being torn
+    // down: the settings are written, so the process ends here without running its destructors.
+    if (RunningWorkers() > 0) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+    return code;
 }
 
 } // namespace nv

@@ -1,6 +1,7 @@
 // The Junk Files page: six tabs for the scan, the three rule lists, the options and the broken shortcuts.
 #include "junkfiles/junk_page_parts.h"
 #include "app/tool_pages.h"
+#include "app/workers.h"
 #include "res/resource.h"
 
 namespace nv {
@@ -28,6 +29,8 @@ ScanState g_shortcutScan{ScanStates::Idle};
 const Part *const kParts[] = {&ScanPart(), &RulesPart(), &ShortcutsPart()};
 
 void Create() {
+    RegisterWorkerState(g_fileScan);
+    RegisterWorkerState(g_shortcutScan);
     CreateTabPage(g_tabs);
     for (const Part *part : kParts)
         if (part->create) part->create();
@@ -74,15 +77,21 @@ bool ContextMenu(HWND control, POINT screen) {
 
 } // namespace
 
-TabPage &JunkTabs() { return g_tabs; }
+TabPage &JunkTabs() {
+    return g_tabs;
+}
 
 void AddTabControls(int tab, std::initializer_list<int> ids) {
     if (tab < 0 || tab >= static_cast<int>(g_tabs.tabs.size())) return;
     g_tabs.tabs[tab].controls.insert(g_tabs.tabs[tab].controls.end(), ids);
 }
 
-ScanState &FileScanState() { return g_fileScan; }
-ScanState &ShortcutScanState() { return g_shortcutScan; }
+ScanState &FileScanState() {
+    return g_fileScan;
+}
+ScanState &ShortcutScanState() {
+    return g_shortcutScan;
+}
 bool JunkWorkersIdle() {
     return g_fileScan.load() == ScanStates::Idle && g_shortcutScan.load() == ScanStates::Idle;
 }
@@ -90,8 +99,8 @@ bool JunkWorkersIdle() {
 } // namespace junk
 
 const PageOps &JunkPageOps() {
-    static const PageOps ops{junk::Create, junk::Command, junk::ShowTab, junk::Status, junk::Layout,
-                             junk::Notify, junk::ContextMenu};
+    static const PageOps ops{junk::Create, junk::Command, junk::ShowTab,    junk::Status,
+                             junk::Layout, junk::Notify,  junk::ContextMenu};
     return ops;
 }
 

@@ -8,6 +8,7 @@
 #include "app/helpers.h"
 #include "app/settings.h"
 #include "app/text_format.h"
+#include "app/workers.h"
 #include "junkfiles/junk_page_parts.h"
 #include "junkfiles/junk_results.h"
 #include "ui/list_sort.h"
@@ -69,8 +70,31 @@ HWND ProgressBar() {
     return PageControl(IDC_JUNK_PROGRESS);
 }
 
-template <typename T> void PostPayload(HWND list, UINT message, unsigned run, std::unique_ptr<T> payload) {
-    if (PostMessageW(list, message, run, reinterpret_cast<LPARAM>(payload.get()))) payload.release();
+// A full message queue refuses a post: the worker waits for room rather than losing what it found, for as
+// long as the list is there.
+bool PostPatiently(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        if (PostMessageW(list, message, wParam, lParam)) return true;
+        if (!IsWindow(list)) return false;
+        Sleep(10);
+    }
+    return false;
+}
+
+template <typename T> bool PostPayload(HWND list, UINT message, unsigned run, std::unique_ptr<T> payload) {
+    if (!PostPatiently(list, message, run, reinterpret_cast<LPARAM>(payload.get()))) return false;
+    payload.release();
+    return true;
+}
+
+// The end of a run always reaches the page, or the page would stay busy for good.
+bool PostEnd(HWND list, UINT message, unsigned run, LPARAM lParam) {
+    while (IsWindow(list))
+        if (PostMessageW(list, message, run, lParam))
+            return true;
+        else
+            Sleep(10);
+    return false;
 }
 
 template <typename T> std::unique_ptr<T> TakePayload(LPARAM lParam) {
@@ -79,14 +103,16 @@ template <typename T> std::unique_ptr<T> TakePayload(LPARAM lParam) {
 
 // ---- the scan worker ----
 
-void ScanWorker(HWND list, unsigned run, const JunkScanRequest &request, const ScanRunner &runner) {
+void ScanWorker(WorkerScope, HWND list, unsigned run, const JunkScanRequest &request, const ScanRunner &runner) {
     std::unique_ptr<JunkScanTotals> totals;
+    bool lost = false;
     try {
         ULONGLONG lastStatus = 0;
         JunkScanSink sink;
         sink.begin = [&](int range) { PostMessageW(list, kBeginMessage, run, range); };
         sink.rows = [&](std::vector<ResultRow> &&rows) {
-            PostPayload(list, kRowsMessage, run, std::make_unique<std::vector<ResultRow>>(std::move(rows)));
+            if (!PostPayload(list, kRowsMessage, run, std::make_unique<std::vector<ResultRow>>(std::move(rows))))
+                lost = true;
         };
         // The path being examined changes per folder: the user sees a few of them a second, not all.
         sink.status = [&](const std::wstring &path) {
@@ -102,43 +128,43 @@ void ScanWorker(HWND list, unsigned run, const JunkScanRequest &request, const S
     } catch (...) {
         totals.reset();
     }
+    // Rows that never reached the list make the run a failed one: the list would not show what was found.
+    if (totals && lost) totals->failed = true;
     FileScanState().store(ScanStates::Idle);
-    if (PostMessageW(list, kScanEndMessage, run, reinterpret_cast<LPARAM>(totals.get()))) totals.release();
+    if (PostEnd(list, kScanEndMessage, run, reinterpret_cast<LPARAM>(totals.get()))) totals.release();
 }
 
 // ---- the removal worker ----
 
 struct RemovalJob {
-    std::vector<std::pair<ULONGLONG, ResultRow>> items;
+    std::vector<ULONGLONG> ids;
+    std::vector<ResultRow> rows;
     RemoveMode mode = RemoveMode::RecycleBin;
     std::wstring moveFolder;
     std::vector<JunkRule> exclusions;
 };
 
-void RemovalWorker(HWND list, unsigned run, const RemovalJob &job) {
+void RemovalWorker(WorkerScope, HWND list, unsigned run, const RemovalJob &job) {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    bool failed = false;
     try {
         const ExclusionSet exclusions(job.exclusions);
         auto batch = std::make_unique<std::vector<Outcome>>();
         ULONGLONG lastPost = GetTickCount64();
-        for (const auto &[id, row] : job.items) {
-            RemoveOutcome outcome = RemoveOutcome::Failed;
-            try {
-                outcome = RemoveJunkRow(row, job.mode, job.moveFolder, exclusions).outcome;
-            } catch (...) {
-            }
-            batch->emplace_back(id, outcome);
+        RemoveJunkRows(job.rows, job.mode, job.moveFolder, exclusions, [&](size_t index, RemoveOutcome outcome) {
+            batch->emplace_back(job.ids[index], outcome);
             if (batch->size() >= kOutcomeBatch || GetTickCount64() - lastPost >= kOutcomeEveryMs) {
-                PostPayload(list, kRemovedMessage, run, std::move(batch));
+                if (!PostPayload(list, kRemovedMessage, run, std::move(batch))) failed = true;
                 batch = std::make_unique<std::vector<Outcome>>();
                 lastPost = GetTickCount64();
             }
-        }
-        if (!batch->empty()) PostPayload(list, kRemovedMessage, run, std::move(batch));
+        });
+        if (!batch->empty() && !PostPayload(list, kRemovedMessage, run, std::move(batch))) failed = true;
     } catch (...) {
+        failed = true;
     }
     if (SUCCEEDED(com)) CoUninitialize();
-    PostMessageW(list, kRemoveEndMessage, run, 0);
+    PostEnd(list, kRemoveEndMessage, run, failed ? 1 : 0);
 }
 
 // ---- what the messages do on the user-interface thread ----
@@ -180,7 +206,10 @@ void OnScanEnd(HWND list, const JunkScanTotals *totals) {
     g.busy = false;
     ShowScanProgress(false);
     const bool stopped = totals && totals->stopped;
-    if (g.rows.empty()) {
+    if (!totals || totals->failed) {
+        SetScanStatus(LanguageText(L"FILE", 119));
+        if (!g.rows.empty()) SetFocus(list);
+    } else if (g.rows.empty()) {
         SetScanStatus(LanguageText(L"FILE", 92));
     } else {
         SetScanStatus(FormatText(LanguageText(L"FILE", stopped ? 95 : 91),
@@ -219,7 +248,7 @@ void OnRemoved(HWND list, const std::vector<Outcome> &outcomes) {
     ListView_SetItemCountEx(list, static_cast<int>(kept), LVSICF_NOSCROLL);
 }
 
-void OnRemoveEnd(HWND list) {
+void OnRemoveEnd(HWND list, bool failed) {
     ShowScanProgress(false);
     SettleList(list);
     // Free space has changed. The state is still Removing, so the refill stores no tick.
@@ -227,8 +256,11 @@ void OnRemoveEnd(HWND list) {
     g.busy = false;
     FileScanState().store(ScanStates::Idle);
     SetScanStatus0(LanguageText(L"FILE", 93));
-    SetScanStatus(g.notRemoved ? FormatText(LanguageText(L"FILE", 117), {static_cast<long long>(g.notRemoved)})
-                               : LanguageText(L"FILE", 98));
+    if (failed)
+        SetScanStatus(LanguageText(L"FILE", 120));
+    else
+        SetScanStatus(g.notRemoved ? FormatText(LanguageText(L"FILE", 117), {static_cast<long long>(g.notRemoved)})
+                                   : LanguageText(L"FILE", 98));
     SyncScanButtons();
 }
 
@@ -265,7 +297,7 @@ LRESULT CALLBACK ResultsProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
                 OnRemoved(list, *outcomes);
             break;
         case kRemoveEndMessage:
-            if (current) OnRemoveEnd(list);
+            if (current) OnRemoveEnd(list, lParam != 0);
             break;
         }
     } catch (...) {
@@ -342,16 +374,30 @@ std::wstring SelectedPath() {
     return row >= 0 && static_cast<size_t>(row) < g.rows.size() ? g.rows[row].path : std::wstring();
 }
 
-void AddImage(DWORD attributes) {
-    SHFILEINFOW info{};
-    if (SHGetFileInfoW(L"item", attributes, &info, sizeof(info),
-                       SHGFI_ICON | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES) &&
-        info.hIcon) {
-        ImageList_AddIcon(g.images, info.hIcon);
-        DestroyIcon(info.hIcon);
-    } else {
-        ImageList_AddIcon(g.images, LoadIconW(nullptr, IDI_APPLICATION));
+// A chosen folder row of a junk folder goes with the rows listed below it, chosen or not: those are what the
+// folder row stands for.
+std::vector<int> ChosenWithRowsBelow(const std::vector<int> &chosen) {
+    std::vector<std::wstring> folders;
+    for (int i : chosen)
+        if (g.rows[i].isFolder && !g.rows[i].emptyFolder) folders.push_back(g.rows[i].path + L"\\");
+    if (folders.empty()) return chosen;
+    std::vector<bool> taken(g.rows.size());
+    for (int i : chosen)
+        taken[i] = true;
+    std::vector<int> all = chosen;
+    for (size_t i = 0; i < g.rows.size(); ++i) {
+        if (taken[i]) continue;
+        const std::wstring &path = g.rows[i].path;
+        for (const std::wstring &folder : folders) {
+            if (path.size() > folder.size() &&
+                CompareStringOrdinal(path.c_str(), static_cast<int>(folder.size()), folder.c_str(),
+                                     static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL) {
+                all.push_back(static_cast<int>(i));
+                break;
+            }
+        }
     }
+    return all;
 }
 
 } // namespace
@@ -387,8 +433,8 @@ void CreateResultsList() {
     ResetResultColumns();
     if (!g.images) {
         g.images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
-        AddImage(FILE_ATTRIBUTE_NORMAL);
-        AddImage(FILE_ATTRIBUTE_DIRECTORY);
+        AddShellTypeIcon(g.images, L"item", FILE_ATTRIBUTE_NORMAL);
+        AddShellTypeIcon(g.images, L"item", FILE_ATTRIBUTE_DIRECTORY);
     }
     ListView_SetImageList(list, g.images, LVSIL_SMALL);
     SetWindowSubclass(list, ResultsProc, 1, 0);
@@ -424,8 +470,10 @@ bool StartScanWorker(JunkScanRequest request) {
     SyncScanButtons();
     try {
         std::thread(
-            [list, run = g.run, runner = g_runner](JunkScanRequest work) { ScanWorker(list, run, work, runner); },
-            std::move(request))
+            [list, run = g.run, runner = g_runner](WorkerScope counted, JunkScanRequest work) {
+                ScanWorker(std::move(counted), list, run, work, runner);
+            },
+            WorkerScope(), std::move(request))
             .detach();
     } catch (...) {
         FileScanState().store(ScanStates::Idle);
@@ -462,8 +510,10 @@ void StartRemoval(bool all) {
                                MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (g.busy || FileScanState().load() != ScanStates::Idle) return;
-    for (int i : chosen)
-        job.items.emplace_back(g.ids[i], g.rows[i]);
+    for (int i : ChosenWithRowsBelow(chosen)) {
+        job.ids.push_back(g.ids[i]);
+        job.rows.push_back(g.rows[i]);
+    }
     // Anything excluded when the rows were found, or excluded now, stays.
     job.exclusions = g.scanExclusions;
     for (JunkRule &rule : ReadRuleSection(kExclusionSection))
@@ -478,14 +528,17 @@ void StartRemoval(bool all) {
     if (all) {
         EnableResultButtons(false);
         ListView_EnsureVisible(list, 0, FALSE);
-        SendMessageW(ProgressBar(), PBM_SETRANGE32, 0, static_cast<LPARAM>(job.items.size()));
+        SendMessageW(ProgressBar(), PBM_SETRANGE32, 0, static_cast<LPARAM>(job.rows.size()));
         SendMessageW(ProgressBar(), PBM_SETSTEP, 1, 0);
         SendMessageW(ProgressBar(), PBM_SETPOS, 0, 0);
         ShowScanProgress(true);
     }
     SyncScanButtons();
     try {
-        std::thread([list, run = g.run](RemovalJob work) { RemovalWorker(list, run, work); }, std::move(job)).detach();
+        std::thread([list, run = g.run](WorkerScope counted,
+                                        RemovalJob work) { RemovalWorker(std::move(counted), list, run, work); },
+                    WorkerScope(), std::move(job))
+            .detach();
     } catch (...) {
         PostMessageW(list, kRemoveEndMessage, g.run, 0);
     }
@@ -515,11 +568,7 @@ void ShowResultsMenu(POINT screen, bool contextMenu) {
         AppendMenuW(menu, MF_STRING, IDC_JUNK_REMOVE_SELECTED, ReadLanguageText(L"FILE", 13));
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     }
-    AppendMenuW(menu, MF_STRING, IDM_HELP, ReadLanguageText(L"MAINMENU", 43));
-    AddPopupBanner(menu, contextMenu ? L"Files" : L"View");
-    TrackPopupMenu(menu, TPM_RIGHTBUTTON, screen.x, screen.y, 0, App().mainWindow, nullptr);
-    ReleaseMenuSideBanner(menu);
-    DestroyMenu(menu);
+    TrackListMenu(menu, screen, contextMenu ? L"Files" : L"View");
 }
 
 bool ResultsCommand(WORD id) {

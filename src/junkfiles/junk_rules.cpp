@@ -4,6 +4,8 @@
 #include "app/settings.h"
 #include "platform/files.h"
 #include <shlobj.h>
+#include <cwchar>
+#include <unordered_map>
 
 namespace nv {
 
@@ -31,8 +33,25 @@ std::wstring SectionBlock(const std::vector<std::wstring> &values) {
     return block;
 }
 
+// Every built-in place keeps its row, and so its position, whether or not it resolves here: the ticks of
+// TRASHCHECK are stored by position. One that does not resolve has no path and is never scanned.
 void AddBuiltIn(std::vector<JunkRule> &rows, const std::wstring &path, const std::wstring &description) {
-    if (!path.empty()) rows.push_back({false, path, description, true});
+    rows.push_back({false, path, description, true});
+}
+
+// The values of keys "0", "1", ... of a section, up to the first key that is missing or empty, read with
+// one look at the section.
+std::vector<std::wstring> NumberedValues(const wchar_t *section) {
+    std::unordered_map<std::wstring, std::wstring> byKey;
+    for (auto &[key, value] : ReadSettingSection(section))
+        byKey.emplace(std::move(key), std::move(value));
+    std::vector<std::wstring> values;
+    for (size_t key = 0;; ++key) {
+        const auto found = byKey.find(std::to_wstring(key));
+        if (found == byKey.end() || found->second.empty()) break;
+        values.push_back(std::move(found->second));
+    }
+    return values;
 }
 
 } // namespace
@@ -60,11 +79,8 @@ std::wstring FormatRuleValue(const JunkRule &rule) {
 
 std::vector<JunkRule> ReadRuleSection(const wchar_t *section) {
     std::vector<JunkRule> rows;
-    for (int key = 0;; ++key) {
-        const std::wstring value = ReadWholeValue(section, std::to_wstring(key).c_str());
-        if (value.empty()) break;
+    for (const std::wstring &value : NumberedValues(section))
         rows.push_back(ParseRuleValue(value));
-    }
     return rows;
 }
 
@@ -78,13 +94,7 @@ void WriteRuleSection(const wchar_t *section, const std::vector<JunkRule> &rows)
 bool RestoreRuleDefaults(const wchar_t *section, const wchar_t *defaultSection, bool ask, HWND owner) {
     if (ask && Ask(owner, LanguageText(L"FILE", 87), LanguageText(L"FILE", 86), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
-    std::vector<std::wstring> values;
-    for (int key = 0;; ++key) {
-        std::wstring value = ReadWholeValue(defaultSection, std::to_wstring(key).c_str());
-        if (value.empty()) break;
-        values.push_back(std::move(value));
-    }
-    WriteSettingSection(section, SectionBlock(values));
+    WriteSettingSection(section, SectionBlock(NumberedValues(defaultSection)));
     return true;
 }
 
@@ -107,20 +117,17 @@ std::vector<JunkRule> BuiltInJunkFolders() {
     AddBuiltIn(rows, local.empty() ? L"" : local + L"\\Microsoft\\Windows\\WebCache", L"* Web Cache");
     wchar_t temp[1024] = {}, longTemp[1024] = {};
     const DWORD cchTemp = GetTempPathW(1024, temp);
-    if (cchTemp && cchTemp < 1024) {
-        const DWORD cchLong = GetLongPathNameW(temp, longTemp, 1024);
-        if (cchLong && cchLong < 1024) AddBuiltIn(rows, longTemp, LanguageText(L"FILE", 68));
-    }
+    const DWORD cchLong = cchTemp && cchTemp < 1024 ? GetLongPathNameW(temp, longTemp, 1024) : 0;
+    AddBuiltIn(rows, cchLong && cchLong < 1024 ? longTemp : L"", LanguageText(L"FILE", 68));
     wchar_t windowsDirectory[MAX_PATH] = {};
     const UINT cchWindows = GetWindowsDirectoryW(windowsDirectory, MAX_PATH);
-    if (cchWindows && cchWindows < MAX_PATH) {
-        AddBuiltIn(rows, std::wstring(windowsDirectory) + L"\\Temp", LanguageText(L"FILE", 69));
-        AddBuiltIn(rows, std::wstring(windowsDirectory) + L"\\Prefetch", LanguageText(L"FILE", 70));
-    }
+    const std::wstring windowsFolder = cchWindows && cchWindows < MAX_PATH ? windowsDirectory : L"";
+    AddBuiltIn(rows, windowsFolder.empty() ? L"" : windowsFolder + L"\\Temp", LanguageText(L"FILE", 69));
+    AddBuiltIn(rows, windowsFolder.empty() ? L"" : windowsFolder + L"\\Prefetch", LanguageText(L"FILE", 70));
     AddBuiltIn(rows, SpecialFolderPath(CSIDL_COOKIES), LanguageText(L"FILE", 65));
     AddBuiltIn(rows, SpecialFolderPath(CSIDL_HISTORY), LanguageText(L"FILE", 66));
     AddBuiltIn(rows, SpecialFolderPath(CSIDL_INTERNET_CACHE), LanguageText(L"FILE", 67));
-    if (!windows.empty()) AddBuiltIn(rows, windows.substr(0, 1) + L":\\$Recycle.Bin", L"* Recycle Bin");
+    AddBuiltIn(rows, windows.empty() ? L"" : windows.substr(0, 1) + L":\\$Recycle.Bin", L"* Recycle Bin");
     return rows;
 }
 
@@ -128,8 +135,13 @@ std::vector<JunkRule> LoadJunkFolders() {
     std::vector<JunkRule> rows = BuiltInJunkFolders();
     for (JunkRule &rule : ReadRuleSection(kJunkFolderSection))
         rows.push_back(std::move(rule));
-    for (size_t i = 0; i < rows.size(); ++i)
-        rows[i].ticked = ReadSettingInt(kJunkFolderTicks, std::to_wstring(i).c_str(), 0) == 1;
+    std::unordered_map<std::wstring, std::wstring> ticks;
+    for (auto &[key, value] : ReadSettingSection(kJunkFolderTicks))
+        ticks.emplace(std::move(key), std::move(value));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto tick = ticks.find(std::to_wstring(i));
+        rows[i].ticked = tick != ticks.end() && std::wcstol(tick->second.c_str(), nullptr, 10) == 1;
+    }
     return rows;
 }
 

@@ -429,16 +429,7 @@ bool ContextMenu(HWND control, POINT screen) {
     AppendMenuW(menu, MF_STRING, info->remove, LanguageText(L"FILE", info->removeMenuKey).c_str());
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, info->reload, LanguageText(L"FILE", 108).c_str());
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, IDM_HELP, LanguageText(L"MAINMENU", 43).c_str());
-    const UniqueGdi helpPicture(LoadBitmapW(App().instance, MAKEINTRESOURCEW(IDM_HELP)));
-    if (helpPicture) SetMenuItemBitmaps(menu, IDM_HELP, MF_BYCOMMAND, static_cast<HBITMAP>(helpPicture.get()), nullptr);
-    // Windows XP menus carry a side banner with the menu's title.
-    AddPopupBanner(menu, info->banner);
-    if (screen.x == -1 && screen.y == -1) GetCursorPos(&screen);
-    TrackPopupMenu(menu, TPM_RIGHTBUTTON, screen.x, screen.y, 0, App().mainWindow, nullptr);
-    ReleaseMenuSideBanner(menu);
-    DestroyMenu(menu);
+    TrackListMenu(menu, screen, info->banner);
     return true;
 }
 

@@ -31,8 +31,9 @@ wchar_t FoldCase(wchar_t c) {
 // A junk folder is walked only from a full path: a relative one would be taken from the program's
 // current folder, which the user never chose.
 bool IsFullPath(const std::wstring &path) {
-    return (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') ||
-           (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\');
+    auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    return (path.size() >= 3 && path[1] == L':' && separator(path[2])) ||
+           (path.size() >= 2 && separator(path[0]) && separator(path[1]));
 }
 
 // The running scan: its rules prepared once, the rows waiting to go to the sink, the totals.
@@ -49,25 +50,13 @@ public:
         if (sink_.status) sink_.status(path);
     }
     // A file row needs a file that opens for reading (one in use by another program does not) and that
-    // opens as itself: a file link made outside Windows would list, and on removal lose, its target.
+    // resolves to its own path: a file link made outside Windows, or a link above the file, would list
+    // something else than what the row shows.
     bool FileListable(const WalkEntry &entry) {
         UniqueFile file(CreateFileW(entry.path.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) return false;
-        // Nearly always the file resolves to its own path; only when it does not is its folder resolved, so
-        // that a link higher up the path (the same for the folder and the file) is told from a file link.
-        const std::wstring self = ResolvedPath(file.get());
-        if (EqualsNoCase(self, entry.path)) return true;
-        if (entry.folder != resolvedFor_) {
-            resolvedFor_ = entry.folder;
-            resolvedFolder_ = ResolvedPath(IsDriveRoot(entry.folder) ? entry.folder + L"\\" : entry.folder);
-            if (!resolvedFolder_.empty() && resolvedFolder_.back() != L'\\') resolvedFolder_.push_back(L'\\');
-        }
-        if (resolvedFolder_.empty()) return false;
-        return self.size() == resolvedFolder_.size() + entry.name.size() &&
-               EqualsNoCase(std::wstring_view(self).substr(0, resolvedFolder_.size()), resolvedFolder_) &&
-               EqualsNoCase(std::wstring_view(self).substr(resolvedFolder_.size()), entry.name);
+        return file && HandleResolvesTo(file.get(), entry.path);
     }
     void OutOfMemory() {
         if (sink_.outOfMemory) sink_.outOfMemory();
@@ -110,7 +99,6 @@ private:
     std::vector<std::wstring> masks_; // usable ticked masks, the last row first
     std::unordered_set<std::wstring> seen_;
     std::vector<ResultRow> batch_;
-    std::wstring resolvedFor_, resolvedFolder_; // the resolved path of the folder last checked
     ULONGLONG lastFlush_ = GetTickCount64();
     JunkScanTotals totals_;
 };
@@ -159,7 +147,7 @@ void Scan::EmptyFolders(const std::wstring &start, bool deep, const std::wstring
             // Programs and installers expect an empty Temp folder of their own to be there.
             continue;
         }
-        if (!FolderIsEmpty(path) || exclusions_.Excludes(path)) continue;
+        if (!FolderIsEmpty(path) || exclusions_.ExcludesFolder(path)) continue;
         const std::wstring folder = path.substr(0, path.find_last_of(L'\\'));
         const WalkEntry entry{folder, {}, path, FILE_ATTRIBUTE_DIRECTORY, 0, {}, {}, times[i], 0};
         AddRow(label, entry, true);
@@ -171,12 +159,18 @@ void Scan::JunkFolder(const JunkRule &rule) {
     Status(path);
     std::wstring label = rule.description;
     if (!label.empty() && label[0] == L'*') label.erase(0, std::min<size_t>(2, label.size()));
-    if (!path.empty() && path.back() == L'\\') path.pop_back();
     if (!IsFullPath(path) && !IsDriveRoot(path)) return;
+    // The folder as the file system names it: "..", "/", a trailing dot or a short name would otherwise
+    // give rows whose paths no exclusion text matches.
+    path = FullLongPath(path);
+    if (!path.empty() && path.back() == L'\\' && !IsDriveRoot(path)) path.pop_back();
+    // A junk folder reached through a link names another folder than the one shown: nothing in it is listed.
+    if (path.empty() || (!IsDriveRoot(path) && !ResolvesToItself(path))) return;
     WalkTree(path, {}, [&](const WalkEntry &entry) {
         if (StopRequested()) return WalkAction::Stop;
         if (entry.IsReparsePoint() || SkippedInJunkFolder(entry.name)) return WalkAction::SkipFolder;
-        if (exclusions_.Excludes(entry.path)) return WalkAction::Continue;
+        if (entry.IsFolder() ? exclusions_.ExcludesFolder(entry.path) : exclusions_.Excludes(entry.path))
+            return WalkAction::Continue;
         if (entry.IsFolder()) {
             Status(entry.path);
             // A folder some program is using cannot be renamed: it is not listed.
@@ -307,6 +301,13 @@ bool ExclusionSet::Excludes(std::wstring_view path) const {
     return false;
 }
 
+bool ExclusionSet::ExcludesFolder(std::wstring_view path) const {
+    if (upper_.empty()) return false;
+    std::wstring withSeparator(path);
+    if (withSeparator.empty() || withSeparator.back() != L'\\') withSeparator.push_back(L'\\');
+    return Excludes(withSeparator);
+}
+
 bool IsExcluded(const std::wstring &path, const std::vector<JunkRule> &exclusions) {
     return ExclusionSet(exclusions).Excludes(path);
 }
@@ -376,18 +377,6 @@ bool SkippedInJunkFolder(std::wstring_view name) {
     for (const wchar_t *part : {L"RECYCLE", L"NORVANE", L"SYSTEMINDEX"})
         if (upper.find(part) != std::wstring::npos) return true;
     return false;
-}
-
-bool JunkFolderWouldList(const WalkEntry &entry, const ExclusionSet &exclusions) {
-    return !entry.IsReparsePoint() && !SkippedInJunkFolder(entry.name) && !exclusions.Excludes(entry.path);
-}
-
-RemoveResult RemoveJunkRow(const ResultRow &row, RemoveMode mode, const std::wstring &moveFolder,
-                           const ExclusionSet &exclusions) {
-    if (!row.isFolder) return RemoveListedFile(row.path, mode, moveFolder);
-    if (row.emptyFolder) return RemoveListedFolder(row.path, mode, moveFolder, [](const WalkEntry &) { return false; });
-    return RemoveListedFolder(row.path, mode, moveFolder,
-                              [&](const WalkEntry &entry) { return JunkFolderWouldList(entry, exclusions); });
 }
 
 } // namespace nv

@@ -52,6 +52,7 @@ struct JunkScanTotals {
     ULONGLONG bytes = 0; // sum of the file rows' sizes
     size_t rows = 0;
     bool stopped = false;
+    bool failed = false; // the run could not be completed: what it found may be incomplete
 };
 
 // Runs the scan; sets `state` to Idle when it ends, whether normally or at a stop request.
@@ -64,6 +65,11 @@ class ExclusionSet {
 public:
     explicit ExclusionSet(const std::vector<JunkRule> &exclusions);
     bool Excludes(std::wstring_view path) const; // the path contains one of the texts, in any case
+    // A folder is tested as its path with a closing "\", so that "C:\Windows\Installer\" excludes the
+    // folder itself as well as what it holds.
+    bool ExcludesFolder(std::wstring_view path) const;
+    bool ExcludesRow(const ResultRow &row) const;
+
 private:
     std::vector<std::wstring> upper_;
 };
@@ -87,13 +93,14 @@ bool SkippedInDriveWalk(std::wstring_view name);
 // Inside a junk folder, names holding "recycle", "norvane" or "systemindex" are passed over.
 bool SkippedInJunkFolder(std::wstring_view name);
 
-// What a junk-folder walk would list: used to empty a folder row without touching anything else.
-bool JunkFolderWouldList(const WalkEntry &entry, const ExclusionSet &exclusions);
-
-// Removes the item of one result row. A file row removes the file; a folder row of a junk folder removes
-// what the scan lists below it and then the folders left empty; an empty-folder row removes the folder
-// only while it is still empty.
-RemoveResult RemoveJunkRow(const ResultRow &row, RemoveMode mode, const std::wstring &moveFolder,
-                           const ExclusionSet &exclusions);
+// Removes the items of result rows, exactly as they were listed, and calls `done` once for every row with
+// what became of it. A row that an exclusion covers now is kept. A file row removes its file; an empty-folder
+// row removes the folder only while it is still empty; a folder row of a junk folder removes the rows listed
+// below it that are among `rows` (the caller hands them in together), then the folders left empty: files
+// that appeared since, or that were never listed, stay. When moving, the files of a folder row keep their
+// places below a folder of its name.
+using RowOutcomeSink = std::function<void(size_t index, RemoveOutcome outcome)>;
+void RemoveJunkRows(const std::vector<ResultRow> &rows, RemoveMode mode, const std::wstring &moveFolder,
+                    const ExclusionSet &exclusions, const RowOutcomeSink &done);
 
 } // namespace nv

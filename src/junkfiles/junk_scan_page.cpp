@@ -184,11 +184,7 @@ void ShowDriveMenu(POINT screen) {
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, IDM_JUNK_DRIVE_REFRESH, ReadLanguageText(L"FILE", 108));
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, IDM_HELP, ReadLanguageText(L"MAINMENU", 43));
-    AddPopupBanner(menu, L"Drives");
-    TrackPopupMenu(menu, TPM_RIGHTBUTTON, screen.x, screen.y, 0, App().mainWindow, nullptr);
-    ReleaseMenuSideBanner(menu);
-    DestroyMenu(menu);
+    TrackListMenu(menu, screen, L"Drives");
 }
 
 // ---- the part's operations ----

@@ -10,10 +10,12 @@
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "app/tool_pages.h"
+#include "app/workers.h"
 #include "junkfiles/junk_page_parts.h"
 #include "junkfiles/junk_rules.h"
 #include "junkfiles/shortcut_scan.h"
 #include "platform/file_removal.h"
+#include "platform/files.h"
 #include "platform/launch.h"
 #include "res/resource.h"
 #include "ui/button_ex.h"
@@ -104,7 +106,8 @@ void AddRow(const ShortcutRow &row) {
     HWND list = List();
     const std::wstring date = DateText(row.lastWrite);
     LVITEMW item{};
-    item.mask = LVIF_TEXT;
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.iImage = 0;
     item.iItem = ListView_GetItemCount(list);
     item.pszText = const_cast<wchar_t *>(row.path.c_str());
     const int index = ListView_InsertItem(list, &item);
@@ -189,21 +192,26 @@ std::wstring FixedDriveLetters() {
     return letters;
 }
 
-void EndScan(const ShortcutScanTotals &totals) {
+void EndScan(const ShortcutScanTotals &totals, bool failed) {
     const size_t rows = static_cast<size_t>(ListView_GetItemCount(List()));
-    if (totals.stopped) {
+    if (failed) {
+        ShowStatus(LanguageText(L"FILE", 119));
+        ShowListEnd(true);
+    } else if (totals.stopped || ShortcutScanState().load() == ScanStates::StopRequested) {
+        // A stop asked for after the scan's last check still counts as a stop.
         ShowStatus(CountText(rows ? 102 : 103, rows));
         ShowListEnd(true);
-        Enable({IDC_SHORTCUT_SCAN, IDC_SHORTCUT_STOP}, true);
     } else {
         ShowStatus(CountText(100, rows));
         ShowListEnd(false);
     }
+    // Stop disables both buttons until the worker has ended; they come back whatever the end was.
+    Enable({IDC_SHORTCUT_SCAN, IDC_SHORTCUT_STOP}, true);
     ShortcutScanState().store(ScanStates::Idle);
     if (OnShortcutTab()) ShowScanOrStop();
 }
 
-void ScanWorker(ShortcutScanRequest request) {
+void ScanWorker(WorkerScope, ShortcutScanRequest request) {
     ULONGLONG lastStatus = 0;
     ShortcutScanSink sink;
     sink.status = [&](const std::wstring &folder) {
@@ -217,8 +225,14 @@ void ScanWorker(ShortcutScanRequest request) {
     sink.outOfMemory = [] {
         OnUiThread([] { Ask(App().mainWindow, L"No free memory.", L"Error 23", MB_OK | MB_ICONERROR); });
     };
-    const ShortcutScanTotals totals = RunShortcutScan(request, ShortcutScanState(), sink);
-    if (!OnUiThread([&] { EndScan(totals); })) ShortcutScanState().store(ScanStates::Idle);
+    ShortcutScanTotals totals;
+    bool failed = false;
+    try {
+        totals = RunShortcutScan(request, ShortcutScanState(), sink);
+    } catch (...) {
+        failed = true;
+    }
+    if (!OnUiThread([&] { EndScan(totals, failed); })) ShortcutScanState().store(ScanStates::Idle);
 }
 
 void StartScan() {
@@ -231,7 +245,7 @@ void StartScan() {
     Enable({IDC_SHORTCUT_REMOVE_ALL, IDC_SHORTCUT_REMOVE_SELECTED, IDC_SHORTCUT_MENU}, false);
     Enable({IDC_SHORTCUT_LIST}, true);
     ListView_DeleteAllItems(List());
-    std::thread(ScanWorker, std::move(request)).detach();
+    std::thread(ScanWorker, WorkerScope(), std::move(request)).detach();
 }
 
 void StopScan() {
@@ -282,10 +296,14 @@ void EndRemoval(const RemovalRequest &request, size_t kept) {
     ShortcutScanState().store(ScanStates::Idle);
 }
 
-void RemovalWorker(RemovalRequest request) {
+void RemovalWorker(WorkerScope, RemovalRequest request) {
     size_t kept = 0;
     for (const std::wstring &path : request.paths) {
-        const RemoveOutcome outcome = RemoveListedFile(path, request.mode, request.moveFolder).outcome;
+        RemoveOutcome outcome = RemoveOutcome::Failed;
+        try {
+            outcome = RemoveListedFile(path, request.mode, request.moveFolder).outcome;
+        } catch (...) {
+        }
         OnUiThread([&] {
             if (!DropRowIfGone(path, outcome)) ++kept;
             if (request.all) Progress(PBM_STEPIT, 0, 0);
@@ -302,12 +320,18 @@ void StartRemoval(bool all) {
     for (int row = -1; (row = ListView_GetNextItem(list, row, all ? LVNI_ALL : LVNI_SELECTED)) >= 0;)
         request.paths.push_back(RowPath(row));
     if (request.paths.empty()) return;
+    // Moving needs a folder to move to; without one nothing is touched and the user is told why.
+    const JunkFilesOptions options = ReadJunkFilesOptions();
+    if (RemoveModeFromSetting(options.remove) == RemoveMode::MoveToFolder &&
+        (options.folder.empty() || !IsDirectoryPath(options.folder))) {
+        Ask(App().mainWindow, LanguageText(L"FILE", 118), LanguageText(L"FILE", 86), MB_OK | MB_ICONWARNING);
+        return;
+    }
     // Shortcut removal asks only when the user asked for questions (no Confirm key: no question).
     if (ReadSettingInt(kJunkOptionSection, L"Confirm", 0) == 1 &&
         Ask(App().mainWindow, LanguageText(L"FILE", all ? 104 : 106), LanguageText(L"FILE", 86),
             MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    const JunkFilesOptions options = ReadJunkFilesOptions();
     request.mode = RemoveModeFromSetting(options.remove);
     request.moveFolder = options.folder;
     ShortcutScanState().store(ScanStates::Removing);
@@ -318,7 +342,7 @@ void StartRemoval(bool all) {
         Progress(PBM_SETSTEP, 1, 0);
         Progress(PBM_SETPOS, 0, 0);
     }
-    std::thread(RemovalWorker, std::move(request)).detach();
+    std::thread(RemovalWorker, WorkerScope(), std::move(request)).detach();
 }
 
 // ---- menus and actions --------------------------------------------------------------------------------
@@ -334,14 +358,6 @@ void RunOnSelected(bool notepad) {
         RunProgram(path, L"", L"properties", L"");
 }
 
-void TrackMenu(HMENU menu, POINT at, const wchar_t *banner) {
-    AppendMenuW(menu, MF_STRING, IDM_HELP, ReadLanguageText(L"MAINMENU", 43));
-    AddPopupBanner(menu, banner);
-    TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.x, at.y, 0, App().mainWindow, nullptr);
-    ReleaseMenuSideBanner(menu);
-    DestroyMenu(menu);
-}
-
 void ShowViewMenu() {
     HMENU menu = CreatePopupMenu();
     AppendMenuW(menu, MF_STRING, IDM_SHORTCUT_PROPERTIES, ReadLanguageText(L"CLEANUN", 113));
@@ -349,7 +365,7 @@ void ShowViewMenu() {
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     POINT at;
     GetCursorPos(&at);
-    TrackMenu(menu, at, L"View");
+    TrackListMenu(menu, at, L"View");
 }
 
 void ToggleShortcutDesktop() {
@@ -426,6 +442,11 @@ void Create() {
             info.cx = kColumnWidths[column];
             ListView_InsertColumn(list, column, &info);
         }
+        // Every row shows the shell's shortcut icon.
+        static HIMAGELIST images = nullptr;
+        if (!images && (images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 0)) != nullptr)
+            AddShellTypeIcon(images, L"item.lnk", FILE_ATTRIBUTE_NORMAL);
+        ListView_SetImageList(list, images, LVSIL_SMALL);
         SetWindowSubclass(list, ListProc, 0, 0);
     }
     AddTabControls(ShortcutsTab, {IDC_SHORTCUT_GROUP, IDC_SHORTCUT_SCAN, IDC_SHORTCUT_STOP, IDC_SHORTCUT_REMOVE_ALL,
@@ -471,9 +492,7 @@ bool ContextMenu(HWND control, POINT screen) {
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, IDC_SHORTCUT_REMOVE_SELECTED, ReadLanguageText(L"FILE", 51));
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    // A right click with the keyboard comes without a position: the menu opens at the pointer.
-    if (screen.x == -1 && screen.y == -1) GetCursorPos(&screen);
-    TrackMenu(menu, screen, L"Shortcut");
+    TrackListMenu(menu, screen, L"Shortcut");
     return true;
 }
 

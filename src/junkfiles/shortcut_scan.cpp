@@ -138,7 +138,7 @@ ShortcutScanTotals RunShortcutScan(const ShortcutScanRequest &request, const Sca
         if (stopRequested()) return WalkAction::Stop;
         ShortcutCheck check = CheckShortcut(entry.path, request.fixedDrives);
         // A file link made outside Windows would show, and on removal lose, the shortcut it points at.
-        if (check.verdict != ShortcutVerdict::Broken || !OpensAsItself(entry.path)) return WalkAction::Continue;
+        if (check.verdict != ShortcutVerdict::Broken || !ResolvesToItself(entry.path)) return WalkAction::Continue;
         std::wstring key = entry.path;
         CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
         if (!listed.insert(std::move(key)).second) return WalkAction::Continue;

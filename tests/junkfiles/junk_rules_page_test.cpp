@@ -574,9 +574,9 @@ TEST_F(RulesPageTest, RowButtonsFollowTheSelectionAndMenusOfferTheRowCommands) {
             EXPECT_TRUE(Enabled(l.edit) && Enabled(l.remove)) << version.label << " list " << l.list;
             const MenuSeen seen = ContextMenuOf(window_, List(l.list));
             ASSERT_TRUE(seen.shown) << version.label << " list " << l.list;
-            EXPECT_EQ(seen.ids, (std::vector<int>{l.edit, l.remove, 0, l.reload, 0, 30016}))
+            EXPECT_EQ(seen.ids, (std::vector<int>{l.edit, l.remove, 0, l.reload, 30016}))
                 << version.label << " list " << l.list;
-            EXPECT_EQ(seen.texts, (std::vector<std::wstring>{Lang(l.editText), Lang(l.removeText), L"", Lang(108), L"",
+            EXPECT_EQ(seen.texts, (std::vector<std::wstring>{Lang(l.editText), Lang(l.removeText), L"", Lang(108),
                                                              LanguageText(L"MAINMENU", 43)}))
                 << version.label << " list " << l.list;
             EXPECT_EQ(seen.banner, version.banner) << version.label << " list " << l.list;

@@ -185,6 +185,52 @@ TEST_F(JunkRulesTest, JunkFoldersTakeTheirTicksFromTheTickSection) {
     EXPECT_TRUE(again[0].ticked && again[1].ticked && !again[2].ticked && again.back().ticked);
 }
 
+// A built-in place that does not resolve here (a TMP that names a missing folder) keeps its row, without a
+// path: every later row keeps its position and so its stored tick. With the shipped ticks the Recycle Bin and
+// Prefetch must stay unticked.
+TEST_F(JunkRulesTest, AnUnresolvedBuiltInFolderKeepsItsPositionAndTheTicksTheirRows) {
+    const std::vector<JunkRule> usual = BuiltInJunkFolders();
+    wchar_t saved[2048] = L"";
+    const DWORD cchSaved = GetEnvironmentVariableW(L"TMP", saved, 2048);
+    SetEnvironmentVariableW(L"TMP", L"D:\\no such folder\\temp");
+    const std::vector<JunkRule> withoutTemp = BuiltInJunkFolders();
+    WriteSettings(L"[TRASHCHECK]\r\n0=1\r\n1=1\r\n2=0\r\n3=0\r\n4=1\r\n5=1\r\n6=0\r\n7=0\r\n8=0\r\n9=0\r\n10=0\r\n");
+    const std::vector<JunkRule> rows = LoadJunkFolders();
+    SetEnvironmentVariableW(L"TMP", cchSaved ? saved : nullptr);
+
+    ASSERT_EQ(withoutTemp.size(), usual.size());
+    ASSERT_EQ(rows.size(), usual.size());
+    for (size_t i = 0; i < usual.size(); ++i) {
+        EXPECT_EQ(withoutTemp[i].description, usual[i].description) << i;
+        if (usual[i].description == LanguageText(L"FILE", 68)) {
+            EXPECT_TRUE(withoutTemp[i].text.empty()) << "the unresolved Temp row has no path";
+        } else {
+            EXPECT_EQ(withoutTemp[i].text, usual[i].text) << i;
+        }
+    }
+    const std::vector<bool> ticks = {true, true, false, false, true, true, false, false, false, false, false};
+    for (size_t i = 0; i < ticks.size() && i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].ticked, ticks[i])
+            << "row " << i << ": " << std::string(rows[i].description.begin(), rows[i].description.end());
+    EXPECT_EQ(rows.back().description, L"* Recycle Bin");
+    EXPECT_FALSE(rows.back().ticked);
+}
+
+// A damaged section of a hundred thousand keys is read in one pass, not a search of the section per key, and
+// gives every row; repeated keys keep their first value and quoted values lose their quotes, as single reads do.
+TEST_F(JunkRulesTest, AHugeSectionLoadsWholeAndTheFirstOfRepeatedKeysCounts) {
+    std::string text = "[TRASHFILES]\r\n0=\"1quoted>q\"\r\n0=1second>\r\n";
+    for (int key = 1; key < 100000; ++key)
+        text += std::to_string(key) + "=1*." + std::to_string(key) + ">\r\n";
+    text += "[EXCLUDEFOLDERS]\r\n1=1gap>\r\n";
+    WriteBytes(Paths().SettingsFile, text);
+    const std::vector<JunkRule> rows = ReadRuleSection(kMaskSection);
+    ASSERT_EQ(rows.size(), 100000u);
+    EXPECT_EQ(rows[0].text, L"quoted");
+    EXPECT_EQ(rows[99999].text, L"*.99999");
+    EXPECT_TRUE(ReadRuleSection(kExclusionSection).empty()) << "no key 0: nothing";
+}
+
 TEST_F(JunkRulesTest, OptionsAndDriveChoice) {
     WriteSettings(L"[SFOPTIONS]\r\nRemove=3\r\nFolder=D:\\moved here\r\nLogfiles=1\r\nStartMenu=2\r\n"
                   L"[SCANFILESDRIVES]\r\nC=0\r\nE=1\r\n[UNINSTALLDRIVES]\r\nC=1\r\n");

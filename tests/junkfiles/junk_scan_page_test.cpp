@@ -8,6 +8,7 @@
 #include "app/paths.h"
 #include "app/settings.h"
 #include "app/text_format.h"
+#include "app/workers.h"
 #include "app/helpers.h"
 #include "junkfiles/junk_page_parts.h"
 #include "junkfiles/junk_scan_page.h"
@@ -23,6 +24,7 @@
 #include <shellapi.h>
 #include <atomic>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 using namespace nv;
@@ -178,7 +180,8 @@ TEST_F(JunkScanPageTest, ScanFillsTheListWithExactlyTheEngineRows) {
             EXPECT_TRUE(descending ? order >= 0 : order <= 0) << "row " << i << (descending ? " descending" : "");
             if (::testing::Test::HasFailure()) break;
         }
-        for (int i = 0; i < count; i += 97) EXPECT_EQ(ListText(i, 3), junk::ResultRows()[i].path) << i;
+        for (int i = 0; i < count; i += 97)
+            EXPECT_EQ(ListText(i, 3), junk::ResultRows()[i].path) << i;
     }
 }
 
@@ -191,6 +194,68 @@ TEST_F(JunkScanPageTest, NothingTickedEndsWithNoJunkFound) {
     EXPECT_EQ(StatusText(1), LanguageText(L"FILE", 92));
     EXPECT_FALSE(IsWindowEnabled(Control(IDC_JUNK_RESULTS)));
     EXPECT_FALSE(IsWindowEnabled(Control(IDC_JUNK_REMOVE_ALL)));
+    PageSwitch(RegistryPage);
+    EXPECT_EQ(StatusText(1), L"") << "the page shown next leaves no junk text behind";
+}
+
+// A worker that fails ends as a failure, never as "nothing found", and the page is free again.
+TEST_F(JunkScanPageTest, AFailedScanSaysSoAndFreesThePage) {
+    Start(DrivesOff());
+    junk::SetScanRunner([](const JunkScanRequest &, ScanState &, const JunkScanSink &sink) -> JunkScanTotals {
+        sink.rows({ResultRow{L"*.tmp", L"D:\\x\\a.tmp", false, false, 10, {}}});
+        throw std::runtime_error("disk gone");
+    });
+    PageSwitch(JunkFilesPage);
+    Scan();
+    EXPECT_EQ(StatusText(1), LanguageText(L"FILE", 119));
+    EXPECT_EQ(junk::ResultRows().size(), 1u) << "what was found before the failure stays listed";
+    EXPECT_TRUE(IsWindowEnabled(Control(IDC_JUNK_SCAN)));
+    EXPECT_EQ(FileScanState().load(), ScanStates::Idle);
+}
+
+// Closing the program while a scan runs: the scan is asked to stop and its worker has ended before the
+// window is gone.
+TEST_F(JunkScanPageTest, ClosingDuringAScanWaitsForTheWorker) {
+    Start(DrivesOff());
+    std::atomic<bool> ended{false};
+    junk::SetScanRunner([&](const JunkScanRequest &, ScanState &state, const JunkScanSink &sink) {
+        while (state.load() != ScanStates::StopRequested)
+            Sleep(5);
+        Sleep(300); // still busy for a while after the stop request
+        sink.rows({ResultRow{L"*.tmp", L"D:\\x\\late.tmp", false, false, 1, {}}});
+        ended = true;
+        return JunkScanTotals{1, 1, true};
+    });
+    PageSwitch(JunkFilesPage);
+    Command(IDC_JUNK_SCAN);
+    ASSERT_EQ(FileScanState().load(), ScanStates::Running);
+    Close();
+    EXPECT_TRUE(ended) << "the worker ended before the program did";
+    EXPECT_EQ(RunningWorkers(), 0);
+}
+
+// Remove selected on a folder row takes the rows listed below it and nothing that appeared since; the
+// folder row stays while the folder still holds something.
+TEST_F(JunkScanPageTest, AFolderRowTakesOnlyTheRowsListedBelowIt) {
+    Start(DrivesOff());
+    const std::wstring folder = nvtest::ScratchFolder(L"page_folder_row");
+    nvtest::MakeTree(folder, {L"junk\\sub\\a.tmp", L"junk\\sub\\inner\\b.tmp", L"junk\\other.tmp"});
+    UseJunkFolder(folder + L"\\junk");
+    WriteSettingInt(kJunkOptionSection, L"Remove", 2);
+    WriteSettingText(kJunkOptionSection, L"Confirm", L"0");
+    PageSwitch(JunkFilesPage);
+    Scan();
+    ASSERT_EQ(junk::ResultRows().size(), 5u);
+    nvtest::MakeTree(folder, {L"junk\\sub\\late.tmp"});
+    SelectOnly(folder + L"\\junk\\sub");
+    RemoveAndWait(IDC_JUNK_REMOVE_SELECTED);
+    std::vector<std::wstring> listed = ListedPaths(folder + L"\\junk");
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::wstring>{L"other.tmp", L"sub"}));
+    EXPECT_TRUE(Exists(folder + L"\\junk\\sub\\late.tmp"));
+    EXPECT_FALSE(Exists(folder + L"\\junk\\sub\\inner"));
+    EXPECT_TRUE(Exists(folder + L"\\junk\\other.tmp"));
+    EXPECT_EQ(StatusText(1), FormatText(LanguageText(L"FILE", 117), {1LL}));
 }
 
 // Stop: the worker sees the request at its next polling point; the rows found so far stay.
@@ -318,7 +383,7 @@ TEST_F(JunkScanPageTest, RemovalInEachModeKeepsWhatCouldNotGo) {
         if (row.mode == 3) {
             EXPECT_EQ(ReadBytes(moved + L"\\a.tmp"), "already here\n");
             EXPECT_EQ(ReadBytes(moved + L"\\a (2).tmp"), "junk a\n") << "renamed on collision";
-            EXPECT_EQ(ReadBytes(moved + L"\\b.tmp"), "junk b\n");
+            EXPECT_EQ(ReadBytes(moved + L"\\sub\\b.tmp"), "junk b\n") << "kept below its folder row's name";
         }
         ExpectPreciousIntact(fixture, row.caseName);
     }

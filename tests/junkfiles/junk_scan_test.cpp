@@ -353,6 +353,43 @@ TEST_F(JunkScanTest, EmptyFolderSteps) {
     EXPECT_TRUE(Scan(request).rows.empty()) << "an empty Start menu itself is not offered for removal";
 }
 
+// Exclusions written as folders ("...\\Installer\\") cover the folder itself, and a junk folder typed in
+// another form (a "..", "/" separators, a trailing dot, its short name) is walked under its full long name,
+// so the exclusion texts match its rows as they would the plain form.
+TEST_F(JunkScanTest, ExclusionsMatchFoldersAndEveryFormOfAJunkFolderPath) {
+    const std::wstring root = Fixture();
+    MakeTree(root, {L"PF\\Installer\\", L"PF\\other\\", L"Long Junk Folder\\keep\\mine.doc",
+                    L"Long Junk Folder\\keep\\", L"Long Junk Folder\\x.tmp"});
+    JunkScanRequest empties;
+    empties.programFiles = true;
+    empties.folders.programFiles = root + L"\\PF";
+    empties.exclusions = {Rule((root + L"\\PF\\Installer\\").c_str())};
+    EXPECT_EQ(Keys(Scan(empties).Relative(root)), (std::set<std::wstring>{L"PF\\other"}));
+
+    wchar_t shortName[MAX_PATH] = L"";
+    ASSERT_GT(GetShortPathNameW((root + L"\\Long Junk Folder").c_str(), shortName, MAX_PATH), 0u);
+    std::wstring slashed = root + L"/Long Junk Folder";
+    std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
+    const struct {
+        const char *label;
+        std::wstring path;
+    } forms[] = {
+        {"plain", root + L"\\Long Junk Folder"},
+        {"dot-dot", root + L"\\PF\\..\\Long Junk Folder"},
+        {"slashes", slashed},
+        {"trailing dot", root + L"\\Long Junk Folder."},
+        {"short name", shortName},
+    };
+    for (const auto &form : forms) {
+        JunkScanRequest request;
+        request.cleanDir = true;
+        request.junkFolders = {Rule(form.path.c_str())};
+        request.exclusions = {Rule((root + L"\\Long Junk Folder\\keep\\").c_str())};
+        EXPECT_EQ(Keys(Scan(request).Relative(root)), (std::set<std::wstring>{L"Long Junk Folder\\x.tmp"}))
+            << form.label;
+    }
+}
+
 TEST_F(JunkScanTest, LogFilesOfTheWindowsFolderOnly) {
     const std::wstring root = Fixture();
     MakeTree(root, {L"WIN\\setup.log", L"WIN\\setup.logs", L"WIN\\sub\\deeper.log", L"WIN\\private.log",

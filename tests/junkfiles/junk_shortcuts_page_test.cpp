@@ -2,6 +2,7 @@
 // broken shortcut, removal takes only what was chosen and keeps (and reports) what it could not remove,
 // questions follow Confirm, and the row menus and actions start the shell's properties and Notepad.
 #include "app/ask.h"
+#include "app/helpers.h"
 #include "app/main_window.h"
 #include "app/pages.h"
 #include "app/settings.h"
@@ -93,19 +94,22 @@ protected:
 
 // The items of the next pop-up menu the program tracks, read while it is open and then closed.
 std::vector<int> g_menuItems;
+bool g_helpHasPicture = false;
 void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     HWND popup = FindWindowW(L"#32768", nullptr);
     HMENU menu = popup ? reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)) : nullptr;
     for (int i = 0, n = menu ? GetMenuItemCount(menu) : 0; i < n; ++i) {
-        MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_ID};
+        MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_ID | MIIM_CHECKMARKS};
         GetMenuItemInfoW(menu, i, TRUE, &info);
         g_menuItems.push_back((info.fType & MFT_SEPARATOR) ? 0 : static_cast<int>(info.wID));
+        if (info.wID == IDM_HELP) g_helpHasPicture = info.hbmpUnchecked != nullptr;
     }
     EndMenu();
 }
 template <typename Open> std::vector<int> MenuShownBy(Open open) {
     g_menuItems.clear();
+    g_helpHasPicture = false;
     SetTimer(nullptr, 0, 100, ReadOpenMenu);
     open();
     return g_menuItems;
@@ -276,11 +280,54 @@ TEST_F(ShortcutPageTest, StopEndsTheScanAndTheRowMenusAndActionsWork) {
     SelectOnly({path});
     EXPECT_EQ(MenuShownBy(rightClick), (std::vector<int>{IDM_SHORTCUT_PROPERTIES, IDM_SHORTCUT_NOTEPAD, 0,
                                                          IDC_SHORTCUT_REMOVE_SELECTED, 0, IDM_HELP}));
+    EXPECT_TRUE(g_helpHasPicture) << "the help entry carries its picture";
     EXPECT_EQ(MenuShownBy([&] { Command(IDC_SHORTCUT_MENU); }),
               (std::vector<int>{IDM_SHORTCUT_PROPERTIES, IDM_SHORTCUT_NOTEPAD, 0, IDM_HELP}));
     SelectOnly({});
     const std::vector<int> without = MenuShownBy(rightClick);
     EXPECT_TRUE(without.empty() || without.front() != IDM_SHORTCUT_PROPERTIES) << "a row menu without a row";
+    Dispose();
+}
+
+// A stop that lands after the scan's last check, while its end is on its way to the page, still ends as a
+// stop and gives Scan and Stop back; and in Move mode without a usable folder nothing is removed and the user
+// is told why before anything starts.
+TEST_F(ShortcutPageTest, ALateStopGivesTheButtonsBackAndMovingNeedsAFolder) {
+    Start(std::string("[SFOPTIONS]\r\nRemove=3\r\nFolder=D:\\nowhere\\at all\r\n[SCANFILESDRIVES]\r\nC=0\r\nD=0\r\n"));
+    OpenShortcutTab();
+    Command(IDC_SHORTCUT_SCAN);
+    // With no drive to search the worker goes straight to its end, which waits for this thread.
+    const ULONGLONG until = GetTickCount64() + 20000;
+    while (!(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) && GetTickCount64() < until)
+        Sleep(5);
+    ASSERT_EQ(junk::ShortcutScanState().load(), ScanStates::Running);
+    Command(IDC_SHORTCUT_STOP);
+    EXPECT_FALSE(Enabled(IDC_SHORTCUT_SCAN));
+    RunUntilIdle();
+    EXPECT_TRUE(Enabled(IDC_SHORTCUT_SCAN));
+    EXPECT_TRUE(Enabled(IDC_SHORTCUT_STOP));
+    EXPECT_EQ(StatusText(1), LanguageText(L"FILE", 103));
+
+    const std::wstring folder = nvtest::ScratchFolder(L"gui_shortcut_move");
+    nvtest::MakeTree(folder, {L"a\\", L"targets\\"});
+    MakeBrokenShortcut(folder + L"\\a\\broken.lnk", folder + L"\\targets\\gone.txt");
+    const std::vector<DriveInfo> &drives = Drives();
+    for (size_t i = 0; i < drives.size(); ++i)
+        if (towupper(drives[i].root[0]) == L'D')
+            ListView_SetCheckState(GetDlgItem(window_, 10102), static_cast<int>(i), TRUE);
+    Command(IDC_SHORTCUT_SCAN);
+    RunUntilIdle();
+    ASSERT_EQ(RowsIn(folder), (std::set<std::wstring>{L"a\\broken.lnk"}));
+    std::vector<std::wstring> asked;
+    SetAskHook([&](const std::wstring &text, const std::wstring &, UINT) {
+        asked.push_back(text);
+        return IDYES;
+    });
+    Command(IDC_SHORTCUT_REMOVE_ALL);
+    RunUntilIdle();
+    EXPECT_EQ(asked, std::vector<std::wstring>{LanguageText(L"FILE", 118)});
+    EXPECT_TRUE(nvtest::Exists(folder + L"\\a\\broken.lnk"));
+    EXPECT_EQ(RowsIn(folder), (std::set<std::wstring>{L"a\\broken.lnk"}));
     Dispose();
 }
 

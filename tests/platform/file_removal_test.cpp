@@ -1,5 +1,6 @@
 // Removal of listed items against the real Recycle Bin (the prefix's trash), for good and by moving;
-// files in use, host-made links and excluded subfolders survive every mode.
+// files in use, host-made links, excluded subfolders and whatever was not listed survive every mode, and a
+// link that appears above a listed item after the scan never redirects its removal.
 #include "app/paths.h"
 #include "junkfiles/junk_scan.h"
 #include "platform/file_removal.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <shellapi.h>
 #include <algorithm>
+#include <map>
 
 using namespace nv;
 using nvtest::Exists;
@@ -59,6 +61,24 @@ void ExpectPreciousIntact(const std::wstring &fixture, const std::string &caseNa
     EXPECT_EQ(ReadBytes(fixture + L"\\precious\\sub\\keep2.tmp"), "precious two " + caseName + "\n") << label;
     EXPECT_EQ(ReadBytes(fixture + L"\\precious\\sub\\data.bin").size(), 4096u) << label;
     EXPECT_TRUE(Exists(fixture + L"\\junk\\tolink")) << label << ": the link itself stays";
+}
+
+// Removes rows as the page does, all at once; the outcome of each row by its path.
+std::map<std::wstring, RemoveOutcome> RemoveRows(const std::vector<ResultRow> &rows, RemoveMode mode,
+                                                 const std::wstring &moveFolder,
+                                                 const std::vector<JunkRule> &exclusions = {}) {
+    std::map<std::wstring, RemoveOutcome> outcomes;
+    size_t calls = 0;
+    RemoveJunkRows(rows, mode, moveFolder, ExclusionSet(exclusions), [&](size_t index, RemoveOutcome outcome) {
+        ++calls;
+        EXPECT_TRUE(outcomes.emplace(rows[index].path, outcome).second) << "one outcome per row";
+    });
+    EXPECT_EQ(calls, rows.size());
+    return outcomes;
+}
+
+std::wstring Wide(const char *text) {
+    return std::wstring(text, text + strlen(text));
 }
 
 } // namespace
@@ -139,7 +159,7 @@ TEST(FileRemoval, RefusedAndKeptItemsAreReportedAndUntouched) {
 // Every listed row of a junk folder that holds directory links, removed in each mode: only the junk goes.
 TEST(FileRemoval, RowsOfAJunkFolderWithLinksNeverReachThePreciousFiles) {
     for (const ModeRow &row : kModes) {
-        const std::wstring fixture = LinkFixture(std::wstring(row.label, row.label + strlen(row.label)));
+        const std::wstring fixture = LinkFixture(Wide(row.label));
         ASSERT_TRUE(Exists(fixture + L"\\precious\\keep1.tmp")) << "fixture missing: run through ctest";
         const std::vector<ResultRow> rows = ScanJunkFolder(fixture + L"\\junk");
         std::vector<std::wstring> paths;
@@ -149,10 +169,10 @@ TEST(FileRemoval, RowsOfAJunkFolderWithLinksNeverReachThePreciousFiles) {
         EXPECT_EQ(paths,
                   (std::vector<std::wstring>{L"a.tmp", L"sub", L"sub\\b.tmp", L"sub\\deeper", L"sub\\deeper\\c.tmp"}))
             << row.label << ": links are neither listed nor entered, file links included";
-        const ExclusionSet noExclusions({});
-        for (const ResultRow &r : rows) {
-            const RemoveResult result = RemoveJunkRow(r, row.mode, fixture + L"\\moved", noExclusions);
-            EXPECT_NE(result.outcome, RemoveOutcome::Failed) << row.label;
+        for (const auto &[path, outcome] : RemoveRows(rows, row.mode, fixture + L"\\moved")) {
+            const bool holdsLink = path.ends_with(L"\\sub") || path.ends_with(L"\\deeper");
+            EXPECT_EQ(outcome, holdsLink ? RemoveOutcome::StillThere : RemoveOutcome::Removed)
+                << row.label << " " << std::string(path.begin(), path.end());
         }
         // Wine carries out a removal or move of a host-made file link on the file it points at.
         EXPECT_EQ(RemoveListedFile(fixture + L"\\junk\\filelink.tmp", row.mode, fixture + L"\\moved").outcome,
@@ -163,39 +183,164 @@ TEST(FileRemoval, RowsOfAJunkFolderWithLinksNeverReachThePreciousFiles) {
         EXPECT_TRUE(Exists(fixture + L"\\junk\\sub\\deeper\\loop")) << row.label;
         ExpectPreciousIntact(fixture, row.label, row.label);
         if (row.mode == RemoveMode::MoveToFolder) {
-            EXPECT_EQ(ReadBytes(fixture + L"\\moved\\c.tmp"), "junk c\n");
+            EXPECT_EQ(ReadBytes(fixture + L"\\moved\\sub\\deeper\\c.tmp"), "junk c\n")
+                << "a folder row's files keep their places below the folder's name";
+            EXPECT_EQ(ReadBytes(fixture + L"\\moved\\a.tmp"), "junk a\n");
         }
     }
 }
 
-// A whole junk folder given as one folder row: emptied entry by entry, never handed over as a tree.
+// A folder row stands for what was listed below it: emptied of exactly those rows, never handed over as a
+// tree, and removed itself only when that leaves it empty.
 TEST(FileRemoval, FolderRowLeavesLinksAndTheirTargets) {
     for (const ModeRow &row : kModes) {
         const std::string caseName = std::string("folder_") + row.label;
         const std::wstring fixture = LinkFixture(std::wstring(caseName.begin(), caseName.end()));
         ASSERT_TRUE(Exists(fixture + L"\\junk\\a.tmp")) << "fixture missing: run through ctest";
-        const ExclusionSet noExclusions({});
-        const RemoveResult result =
-            RemoveListedFolder(fixture + L"\\junk", row.mode, fixture + L"\\moved",
-                               [&](const WalkEntry &e) { return JunkFolderWouldList(e, noExclusions); });
-        EXPECT_EQ(result.outcome, RemoveOutcome::StillThere) << row.label << ": the links keep the folder";
-        EXPECT_EQ(result.removed, 3u) << row.label << ": a.tmp, sub\\b.tmp, sub\\deeper\\c.tmp";
-        EXPECT_EQ(result.kept, 4u) << row.label << ": three directory links and a file link";
+        std::vector<ListedEntry> listed;
+        for (const ResultRow &r : ScanJunkFolder(fixture + L"\\junk"))
+            listed.push_back({r.path, r.isFolder});
+        const ListedTreeResult result = RemoveListedTree(fixture + L"\\junk", listed, row.mode, fixture + L"\\moved");
+        EXPECT_EQ(result.folder.outcome, RemoveOutcome::StillThere) << row.label << ": the links keep the folder";
+        EXPECT_EQ(result.folder.removed, 3u) << row.label << ": a.tmp, sub\\b.tmp, sub\\deeper\\c.tmp";
+        EXPECT_EQ(result.folder.kept, 2u) << row.label << ": sub and sub\\deeper hold links";
         EXPECT_FALSE(Exists(fixture + L"\\junk\\sub\\b.tmp")) << row.label;
         ExpectPreciousIntact(fixture, caseName, row.label);
-        EXPECT_EQ(RemoveListedFolder(fixture + L"\\junk\\tolink", row.mode, fixture + L"\\moved",
-                                     [](const WalkEntry &) { return true; })
-                      .outcome,
+        EXPECT_EQ(RemoveListedTree(fixture + L"\\junk\\tolink", {}, row.mode, fixture + L"\\moved").folder.outcome,
                   RemoveOutcome::Failed)
             << row.label << ": a link given as the folder is refused";
+        EXPECT_EQ(RemoveListedEmptyFolder(fixture + L"\\junk\\tolink", row.mode, fixture + L"\\moved").outcome,
+                  RemoveOutcome::Failed)
+            << row.label;
+        const ListedTreeResult outside = RemoveListedTree(
+            fixture + L"\\junk\\sub", {{fixture + L"\\precious\\keep1.tmp", false}}, row.mode, fixture + L"\\moved");
+        EXPECT_EQ(outside.entries[0], RemoveOutcome::Failed) << row.label << ": an entry outside the folder is refused";
         ExpectPreciousIntact(fixture, caseName, row.label);
     }
+}
+
+// After the scan, a folder row's folder gains files (new ones, and one that was in use during the scan and so
+// never listed): removing the row takes only what was listed and says the folder is still there.
+TEST(FileRemoval, FolderRowRemovesOnlyWhatWasListed) {
+    for (const ModeRow &row : kModes) {
+        const std::wstring folder = TestFolder(Wide(row.label));
+        MakeTree(folder, {L"Temp\\a\\listed.tmp", L"Temp\\a\\b\\listed2.tmp", L"Temp\\a\\busy.tmp", L"dest\\"});
+        std::vector<ResultRow> rows;
+        {
+            UniqueFile busy = Lock(folder + L"\\Temp\\a\\busy.tmp");
+            rows = ScanJunkFolder(folder + L"\\Temp");
+        }
+        ASSERT_EQ(rows.size(), 4u) << row.label << ": a, a\\listed.tmp, a\\b, a\\b\\listed2.tmp";
+        MakeTree(folder, {L"Temp\\a\\late.tmp", L"Temp\\a\\b\\late2.tmp", L"Temp\\a\\newfolder\\"});
+        const auto outcomes = RemoveRows(rows, row.mode, folder + L"\\dest");
+        EXPECT_EQ(outcomes.at(folder + L"\\Temp\\a"), RemoveOutcome::StillThere) << row.label;
+        EXPECT_EQ(outcomes.at(folder + L"\\Temp\\a\\b"), RemoveOutcome::StillThere) << row.label;
+        EXPECT_EQ(outcomes.at(folder + L"\\Temp\\a\\listed.tmp"), RemoveOutcome::Removed) << row.label;
+        EXPECT_EQ(outcomes.at(folder + L"\\Temp\\a\\b\\listed2.tmp"), RemoveOutcome::Removed) << row.label;
+        for (const wchar_t *kept : {L"a\\late.tmp", L"a\\b\\late2.tmp", L"a\\busy.tmp", L"a\\newfolder"})
+            EXPECT_TRUE(Exists(folder + L"\\Temp\\" + kept))
+                << row.label << " " << std::string(kept, kept + wcslen(kept));
+        if (row.mode == RemoveMode::MoveToFolder) {
+            EXPECT_TRUE(Exists(folder + L"\\dest\\a\\b\\listed2.tmp"));
+        }
+    }
+}
+
+// Exclusions are tested at removal time too, against every row: a file row and an empty-folder row below a
+// folder excluded after the scan stay; a folder is tested as its path with a closing backslash.
+TEST(FileRemoval, ExclusionsAddedAfterTheScanProtectEveryRow) {
+    const std::wstring folder = TestFolder();
+    MakeTree(folder, {L"Temp\\mine\\x.tmp", L"Temp\\mine\\empty\\", L"Temp\\other.tmp", L"Temp\\Installer\\"});
+    std::vector<ResultRow> rows = {
+        {L"mask", folder + L"\\Temp\\mine\\x.tmp", false, false, 2, {}},
+        {L"empty", folder + L"\\Temp\\mine\\empty", true, true, 0, {}},
+        {L"empty", folder + L"\\Temp\\Installer", true, true, 0, {}},
+        {L"mask", folder + L"\\Temp\\other.tmp", false, false, 2, {}},
+    };
+    const std::vector<JunkRule> exclusions = {{true, folder + L"\\Temp\\mine", L"", false},
+                                              {true, L"\\INSTALLER\\", L"", false}};
+    const auto outcomes = RemoveRows(rows, RemoveMode::DeletePermanently, L"", exclusions);
+    EXPECT_EQ(outcomes.at(rows[0].path), RemoveOutcome::StillThere);
+    EXPECT_EQ(outcomes.at(rows[1].path), RemoveOutcome::StillThere);
+    EXPECT_EQ(outcomes.at(rows[2].path), RemoveOutcome::StillThere) << "\\Installer\\ excludes the folder itself";
+    EXPECT_EQ(outcomes.at(rows[3].path), RemoveOutcome::Removed);
+    EXPECT_TRUE(Exists(rows[0].path));
+    EXPECT_TRUE(Exists(rows[1].path));
+    EXPECT_TRUE(Exists(rows[2].path));
+}
+
+// Empty folders go the way of the mode: to the Recycle Bin, deleted, or moved into the chosen folder; a
+// folder that is no longer empty stays.
+TEST(FileRemoval, EmptyFoldersFollowTheMode) {
+    for (const ModeRow &row : kModes) {
+        const std::wstring folder = TestFolder(Wide(row.label));
+        MakeTree(folder, {L"gone\\", L"full\\late.tmp", L"dest\\"});
+        const LONGLONG binBefore = RecycleBinItems();
+        EXPECT_EQ(RemoveListedEmptyFolder(folder + L"\\gone", row.mode, folder + L"\\dest").outcome,
+                  RemoveOutcome::Removed)
+            << row.label;
+        EXPECT_EQ(RemoveListedEmptyFolder(folder + L"\\full", row.mode, folder + L"\\dest").outcome,
+                  RemoveOutcome::StillThere)
+            << row.label;
+        EXPECT_FALSE(Exists(folder + L"\\gone")) << row.label;
+        EXPECT_TRUE(Exists(folder + L"\\full\\late.tmp")) << row.label;
+        EXPECT_EQ(RecycleBinItems() - binBefore, row.mode == RemoveMode::RecycleBin ? 1 : 0) << row.label;
+        EXPECT_EQ(Exists(folder + L"\\dest\\gone"), row.mode == RemoveMode::MoveToFolder) << row.label;
+        EXPECT_EQ(RemoveListedEmptyFolder(folder + L"\\gone", row.mode, folder + L"\\dest").outcome,
+                  RemoveOutcome::NotFound)
+            << row.label;
+    }
+}
+
+// Rows a scan listed below a folder X, which has since been replaced by a directory link to another folder
+// (the way an unelevated program would redirect an elevated cleaner in a Temp folder it can write to): every
+// row below it is refused in every mode, whether removed on its own or through its folder row, and the link's
+// target keeps every byte. The old check passed these, since the folder and the file both resolve through X.
+TEST(FileRemoval, ALinkThatAppearsAboveListedRowsRedirectsNothing) {
+    for (const ModeRow &row : kModes) {
+        const std::string caseName = std::string("redirect_") + row.label;
+        const std::wstring fixture = LinkFixture(std::wstring(caseName.begin(), caseName.end()));
+        const std::wstring x = fixture + L"\\junk\\X";
+        ASSERT_EQ(ReadBytes(x + L"\\keep1.tmp"), "precious one\n") << "fixture missing: run through ctest";
+        const std::vector<ResultRow> listed = {
+            {L"Junk", x, true, false, 0, {}},
+            {L"Junk", x + L"\\keep1.tmp", false, false, 13, {}},
+            {L"Junk", x + L"\\sub", true, false, 0, {}},
+            {L"Junk", x + L"\\sub\\keep2.tmp", false, false, 13, {}},
+        };
+        for (const ResultRow &r : listed) {
+            const RemoveResult alone = r.isFolder ? RemoveListedEmptyFolder(r.path, row.mode, fixture + L"\\moved")
+                                                  : RemoveListedFile(r.path, row.mode, fixture + L"\\moved");
+            EXPECT_EQ(alone.outcome, RemoveOutcome::Failed)
+                << row.label << " " << std::string(r.path.begin(), r.path.end());
+            EXPECT_FALSE(ResolvesToItself(r.path));
+        }
+        for (const auto &[path, outcome] : RemoveRows(listed, row.mode, fixture + L"\\moved"))
+            EXPECT_EQ(outcome, RemoveOutcome::Failed) << row.label << " " << std::string(path.begin(), path.end());
+        EXPECT_EQ(RemoveListedTree(x + L"\\sub", {{x + L"\\sub\\keep2.tmp", false}}, row.mode, fixture + L"\\moved")
+                      .folder.outcome,
+                  RemoveOutcome::Failed)
+            << row.label << ": a folder row below the link";
+        ExpectPreciousIntact(fixture, caseName, row.label);
+    }
+}
+
+// The scan applies the same rule: a junk folder reached through a link lists nothing at all, and the link
+// inside the scanned folder is neither listed nor entered.
+TEST(FileRemoval, AJunkFolderReachedThroughALinkListsNothing) {
+    const std::wstring fixture = LinkFixture(L"redirect_scan");
+    ASSERT_TRUE(Exists(fixture + L"\\junk\\X\\keep1.tmp")) << "fixture missing: run through ctest";
+    EXPECT_TRUE(ScanJunkFolder(fixture + L"\\junk\\X").empty());
+    EXPECT_TRUE(ScanJunkFolder(fixture + L"\\junk\\X\\sub").empty());
+    EXPECT_TRUE(ResolvesToItself(fixture + L"\\precious\\keep1.tmp"));
+    for (const ResultRow &r : ScanJunkFolder(fixture + L"\\junk"))
+        EXPECT_EQ(r.path.find(L"\\X"), std::wstring::npos);
 }
 
 // Junk folder Temp, exclusion "keepme": removing the folder row Temp\a keeps Temp\a\keepme and all it holds.
 TEST(FileRemoval, FolderRowKeepsAnExcludedSubfolder) {
     for (const ModeRow &row : kModes) {
-        const std::wstring folder = TestFolder(std::wstring(row.label, row.label + strlen(row.label)));
+        const std::wstring folder = TestFolder(Wide(row.label));
         MakeTree(folder, {L"Temp\\a\\junk.tmp", L"Temp\\a\\b\\more.tmp", L"Temp\\a\\keepme\\mine.doc",
                           L"Temp\\a\\keepme\\deep\\mine2.doc", L"dest\\"});
         const std::vector<JunkRule> exclusions = {{true, L"KEEPME", L"", false}};
@@ -206,8 +351,8 @@ TEST(FileRemoval, FolderRowKeepsAnExcludedSubfolder) {
         EXPECT_TRUE(aRow->isFolder);
         for (const ResultRow &r : rows)
             EXPECT_EQ(r.path.find(L"keepme"), std::wstring::npos) << row.label;
-        const RemoveResult result = RemoveJunkRow(*aRow, row.mode, folder + L"\\dest", ExclusionSet(exclusions));
-        EXPECT_EQ(result.outcome, RemoveOutcome::StillThere) << row.label;
+        const auto outcomes = RemoveRows(rows, row.mode, folder + L"\\dest", exclusions);
+        EXPECT_EQ(outcomes.at(aRow->path), RemoveOutcome::StillThere) << row.label;
         EXPECT_FALSE(Exists(folder + L"\\Temp\\a\\junk.tmp")) << row.label;
         EXPECT_FALSE(Exists(folder + L"\\Temp\\a\\b")) << row.label << ": the emptied subfolder goes";
         EXPECT_EQ(ReadBytes(folder + L"\\Temp\\a\\keepme\\mine.doc").size(),
@@ -219,23 +364,18 @@ TEST(FileRemoval, FolderRowKeepsAnExcludedSubfolder) {
 
 TEST(FileRemoval, FilesLockedBetweenScanAndRemovalAreKept) {
     const std::wstring folder = TestFolder();
-    MakeTree(folder, {L"Temp\\x.tmp", L"Temp\\inner\\y.tmp", L"Temp\\inner\\z.tmp"});
+    MakeTree(folder, {L"Temp\\x.tmp", L"Temp\\inner\\y.tmp", L"Temp\\inner\\z.tmp", L"Temp\\ro.tmp"});
+    SetFileAttributesW((folder + L"\\Temp\\ro.tmp").c_str(), FILE_ATTRIBUTE_READONLY);
     const std::vector<ResultRow> rows = ScanJunkFolder(folder + L"\\Temp");
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 5u);
     UniqueFile x = Lock(folder + L"\\Temp\\x.tmp"), y = Lock(folder + L"\\Temp\\inner\\y.tmp");
     ASSERT_TRUE(x && y);
-    const ExclusionSet none({});
-    for (const ResultRow &row : rows) {
-        const RemoveResult result = RemoveJunkRow(row, RemoveMode::DeletePermanently, L"", none);
-        if (row.path.ends_with(L"x.tmp")) {
-            EXPECT_EQ(result.outcome, RemoveOutcome::StillThere);
-        }
-        if (row.path.ends_with(L"inner")) {
-            EXPECT_EQ(result.outcome, RemoveOutcome::StillThere);
-            EXPECT_EQ(result.removed, 1u) << "z.tmp";
-            EXPECT_EQ(result.kept, 1u) << "y.tmp, in use";
-        }
-    }
+    const auto outcomes = RemoveRows(rows, RemoveMode::DeletePermanently, L"");
+    EXPECT_EQ(outcomes.at(folder + L"\\Temp\\x.tmp"), RemoveOutcome::StillThere);
+    EXPECT_EQ(outcomes.at(folder + L"\\Temp\\inner\\y.tmp"), RemoveOutcome::StillThere);
+    EXPECT_EQ(outcomes.at(folder + L"\\Temp\\inner"), RemoveOutcome::StillThere);
+    EXPECT_EQ(outcomes.at(folder + L"\\Temp\\inner\\z.tmp"), RemoveOutcome::Removed);
+    EXPECT_EQ(outcomes.at(folder + L"\\Temp\\ro.tmp"), RemoveOutcome::Removed) << "read-only junk goes too";
     EXPECT_TRUE(Exists(folder + L"\\Temp\\x.tmp"));
     EXPECT_TRUE(Exists(folder + L"\\Temp\\inner\\y.tmp"));
     EXPECT_FALSE(Exists(folder + L"\\Temp\\inner\\z.tmp"));

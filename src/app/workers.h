@@ -1,0 +1,33 @@
+// The worker threads of the tool pages, counted while they run, so that the program ends only after them:
+// a worker still running when the program's objects go would use what is already gone.
+#pragma once
+#include "app/scan_state.h"
+#include <windows.h>
+
+namespace nv {
+
+// Counts a worker for as long as it lives. It is made by the thread that starts the worker, before the
+// start, and moved into the worker's function: a worker that has not begun to run is counted too.
+class WorkerScope {
+public:
+    WorkerScope();
+    ~WorkerScope();
+    WorkerScope(WorkerScope &&other) noexcept;
+    WorkerScope &operator=(WorkerScope &&) = delete;
+    WorkerScope(const WorkerScope &) = delete;
+    WorkerScope &operator=(const WorkerScope &) = delete;
+
+private:
+    bool counted_ = true;
+};
+
+// A page's scan state, asked to stop when the program ends.
+void RegisterWorkerState(ScanState &state);
+int RunningWorkers();
+
+// Asks every registered scan that runs to stop and waits until every counted worker has ended, for at most
+// `timeoutMs`. Messages sent to the calling thread are answered meanwhile, since workers report through
+// them. Returns whether all have ended.
+bool StopAndWaitForWorkers(DWORD timeoutMs);
+
+} // namespace nv
