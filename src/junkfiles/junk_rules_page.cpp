@@ -96,6 +96,9 @@ const ListInfo *InfoOfControl(int id) {
 
 // The three lists refuse to write ticks while they are being filled.
 bool g_loading[3] = {};
+// A list is filled when its tab is first shown: a settings file with a huge list then costs its time only
+// to the user who opens that list, not to every start of the program.
+bool g_loaded[3] = {};
 
 // The built-in mark of the junk-folder list's hidden third column.
 constexpr wchar_t kBuiltInMark[] = L"0";
@@ -380,7 +383,7 @@ void Create() {
         MakeButton(info.remove, 12, false);
         MakeButton(info.restore, 24, true);
         AddTabControls(info.tab, {info.groupId, info.listId, info.add, info.edit, info.remove, info.restore});
-        LoadRuleList(info.list);
+        g_loaded[static_cast<int>(info.list)] = false;
     }
     CreateOptions();
     Layout();
@@ -464,9 +467,11 @@ void LoadRuleList(RuleList list) {
     if (!view) return;
     bool &loading = g_loading[static_cast<int>(list)];
     loading = true;
+    g_loaded[static_cast<int>(list)] = true;
     SendMessageW(view, WM_SETREDRAW, FALSE, 0);
     ListView_DeleteAllItems(view);
     const std::vector<JunkRule> rows = list == RuleList::Folders ? LoadJunkFolders() : ReadRuleSection(SectionOf(list));
+    ListView_SetItemCount(view, static_cast<int>(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i)
         InsertRow(view, static_cast<int>(i), rows[i], list);
     SendMessageW(view, WM_SETREDRAW, TRUE, 0);
@@ -480,8 +485,17 @@ void EnableRowButtons(RuleList list, bool enable) {
     EnableWindow(Control(InfoOf(list).remove), enable);
 }
 
+namespace {
+
+void Status(int tab) {
+    for (const ListInfo &info : kLists)
+        if (info.tab == tab && !g_loaded[static_cast<int>(info.list)]) LoadRuleList(info.list);
+}
+
+} // namespace
+
 const Part &RulesPart() {
-    static const Part part{Create, Command, Notify, ContextMenu, Layout, nullptr};
+    static const Part part{Create, Command, Notify, ContextMenu, Layout, Status};
     return part;
 }
 

@@ -149,9 +149,12 @@ class RulesPageTest : public nvtest::ProgramTest {
 protected:
     void TearDown() override { SetAskHook({}); }
 
+    // The page as a user sees it after a look at each rule list (a list is filled when first shown).
     void StartPage(const std::wstring &settings, junk::Tab tab = junk::MasksTab) {
         Start(Utf16(settings));
         PageSwitch(JunkFilesPage);
+        for (junk::Tab list : {junk::MasksTab, junk::FoldersTab, junk::ExclusionsTab})
+            ShowTab(list);
         ShowTab(tab);
     }
     void ShowTab(junk::Tab tab) {
@@ -313,6 +316,32 @@ TEST_F(RulesPageTest, LongAndHostileValuesPassThroughUnchanged) {
     // A tick rewrites the first character of a long value and nothing else.
     ListView_SetCheckState(masks, 0, FALSE);
     EXPECT_EQ(Value(L"TRASHFILES", L"0"), L"0" + longText + L">" + description);
+    Close();
+}
+
+// A rule list is filled when its tab is first shown, so that a huge damaged section costs its time only to
+// the user who opens that list; every row is there then, ticks as stored.
+TEST_F(RulesPageTest, AListIsFilledWhenItsTabIsFirstShown) {
+    std::wstring settings = L"[TRASHFILES]\r\n";
+    for (int key = 0; key < 20000; ++key)
+        settings += std::to_wstring(key) + (key % 2 ? L"=1*.m" : L"=0*.m") + std::to_wstring(key) + L">damaged\r\n";
+    settings += L"[EXCLUDEFOLDERS]\r\n0=1\\ex\\>one\r\n";
+    Start(Utf16(settings));
+    PageSwitch(JunkFilesPage);
+    HWND masks = List(IDC_MASK_LIST), exclusions = List(IDC_EXCLUDE_LIST);
+    EXPECT_EQ(ListView_GetItemCount(masks), 0);
+    const std::string before = nvtest::ReadBytes(Paths().SettingsFile);
+    ShowTab(junk::MasksTab);
+    ASSERT_EQ(ListView_GetItemCount(masks), 20000);
+    EXPECT_TRUE(ListView_GetCheckState(masks, 19999));
+    EXPECT_FALSE(ListView_GetCheckState(masks, 19998));
+    EXPECT_EQ(ListView_GetItemCount(exclusions), 0) << "only the list shown is filled";
+    ShowTab(junk::ScanTab);
+    ShowTab(junk::MasksTab);
+    EXPECT_EQ(ListView_GetItemCount(masks), 20000) << "filled once";
+    ShowTab(junk::ExclusionsTab);
+    EXPECT_EQ(Rows(exclusions), L"+\\ex\\|one;");
+    EXPECT_EQ(nvtest::ReadBytes(Paths().SettingsFile), before) << "filling writes no ticks";
     Close();
 }
 
