@@ -8,6 +8,7 @@
 #include "app/helpers.h"
 #include "app/settings.h"
 #include "app/text_format.h"
+#include "app/worker_messages.h"
 #include "app/workers.h"
 #include "junkfiles/junk_page_parts.h"
 #include "junkfiles/junk_results.h"
@@ -68,37 +69,6 @@ HWND ResultsList() {
 
 HWND ProgressBar() {
     return PageControl(IDC_JUNK_PROGRESS);
-}
-
-// A full message queue refuses a post: the worker waits for room rather than losing what it found, for as
-// long as the list is there.
-bool PostPatiently(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-    for (int attempt = 0; attempt < 500; ++attempt) {
-        if (PostMessageW(list, message, wParam, lParam)) return true;
-        if (!IsWindow(list)) return false;
-        Sleep(10);
-    }
-    return false;
-}
-
-template <typename T> bool PostPayload(HWND list, UINT message, unsigned run, std::unique_ptr<T> payload) {
-    if (!PostPatiently(list, message, run, reinterpret_cast<LPARAM>(payload.get()))) return false;
-    payload.release();
-    return true;
-}
-
-// The end of a run always reaches the page, or the page would stay busy for good.
-bool PostEnd(HWND list, UINT message, unsigned run, LPARAM lParam) {
-    while (IsWindow(list))
-        if (PostMessageW(list, message, run, lParam))
-            return true;
-        else
-            Sleep(10);
-    return false;
-}
-
-template <typename T> std::unique_ptr<T> TakePayload(LPARAM lParam) {
-    return std::unique_ptr<T>(reinterpret_cast<T *>(lParam));
 }
 
 // ---- the scan worker ----

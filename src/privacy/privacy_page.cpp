@@ -1,9 +1,13 @@
 // The Privacy Cleaner page: four tabs for the traces of use, control points, the shredder and favorites.
+#include "app/app_state.h"
 #include "app/tab_page.h"
 #include "app/tool_pages.h"
+#include "privacy/shredder_page.h"
 #include "res/resource.h"
 
 namespace nv {
+
+namespace privacy {
 
 namespace {
 
@@ -16,12 +20,46 @@ TabPage g_tabs{IDC_PRIVACY_TABS,
                    {Lang(L"PRVCY", 77), {830, 548, true}, Lang(L"PRVCY", 128)},
                }};
 
-void Command(WORD, WORD) {}
+void Create() {
+    CreateTabPage(g_tabs);
+    CreateShredderTab(g_tabs.tabs[kShredderTab].controls);
+}
+
+void Command(WORD id, WORD code) {
+    ShredderCommand(id, code);
+}
+
+void Status() {
+    WriteTabStatus(g_tabs);
+    if (g_tabs.shownTab == kShredderTab) ShredderStatus();
+}
+
+void ShowTab(bool show) {
+    ShowTabPage(g_tabs, show);
+    if (show) Status();
+}
+
+void Layout() {
+    LayoutTabPage(g_tabs);
+    LayoutShredderTab();
+}
+
+LRESULT Notify(NMHDR *header) {
+    if (IsTabChange(g_tabs, header)) ShowTab(true);
+    return 0;
+}
 
 } // namespace
 
+bool ShowingShredderTab() {
+    return App().currentPage == PrivacyPage && g_tabs.shownTab == kShredderTab;
+}
+
+} // namespace privacy
+
 const PageOps &PrivacyPageOps() {
-    static const PageOps ops = TabPageOps<g_tabs>::with(Command);
+    static const PageOps ops{privacy::Create, privacy::Command, privacy::ShowTab,
+                             privacy::Status, privacy::Layout,  privacy::Notify};
     return ops;
 }
 

@@ -1,0 +1,40 @@
+// How a worker hands data to a list on the user-interface thread: a heap object posted as lParam, owned by
+// the message from then on. A full message queue refuses a post: the worker waits for room rather than
+// losing what it found, for as long as the window is there.
+#pragma once
+#include <windows.h>
+#include <memory>
+
+namespace nv {
+
+inline bool PostPatiently(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        if (PostMessageW(window, message, wParam, lParam)) return true;
+        if (!IsWindow(window)) return false;
+        Sleep(10);
+    }
+    return false;
+}
+
+// Posts the payload; when the post fails the payload is freed here and false comes back.
+template <typename T> bool PostPayload(HWND window, UINT message, WPARAM wParam, std::unique_ptr<T> payload) {
+    if (!PostPatiently(window, message, wParam, reinterpret_cast<LPARAM>(payload.get()))) return false;
+    payload.release();
+    return true;
+}
+
+// Takes ownership of a posted payload (null stays null).
+template <typename T> std::unique_ptr<T> TakePayload(LPARAM lParam) {
+    return std::unique_ptr<T>(reinterpret_cast<T *>(lParam));
+}
+
+// The end of a worker's run always reaches its window, or the page would stay busy for good.
+inline bool PostEnd(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    while (IsWindow(window)) {
+        if (PostMessageW(window, message, wParam, lParam)) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+} // namespace nv

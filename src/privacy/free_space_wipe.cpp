@@ -1,0 +1,168 @@
+#include "privacy/free_space_wipe.h"
+#include "platform/file_removal.h"
+#include "platform/handles.h"
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <mutex>
+
+namespace nv {
+
+namespace {
+
+constexpr DWORD kBlock = 65536;
+
+// The three pattern blocks, made once per process; page-aligned, as unbuffered writes want them.
+struct Patterns {
+    BYTE *blocks[3] = {};
+    bool ok = false;
+};
+
+const Patterns &PatternBlocks() {
+    static Patterns patterns;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int i = 0; i < 3; ++i) {
+            patterns.blocks[i] =
+                static_cast<BYTE *>(VirtualAlloc(nullptr, kBlock, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+            if (!patterns.blocks[i]) return;
+        }
+        std::fill(patterns.blocks[0], patterns.blocks[0] + kBlock, BYTE{0});
+        std::fill(patterns.blocks[1], patterns.blocks[1] + kBlock, BYTE{0xFF});
+        std::srand(static_cast<unsigned>(std::time(nullptr)));
+        for (DWORD i = 0; i < kBlock; ++i)
+            patterns.blocks[2][i] = static_cast<BYTE>(std::rand());
+        patterns.ok = true;
+    });
+    return patterns;
+}
+
+std::wstring RootOf(const std::wstring &root) {
+    return root.empty() || root.back() == L'\\' ? root : root + L"\\";
+}
+
+UniqueFile CreateWipeFile(const std::wstring &path, DWORD disposition, DWORD flags) {
+    return UniqueFile(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, disposition,
+                                  flags | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_HIDDEN,
+                                  nullptr));
+}
+
+bool Seek(HANDLE file, ULONGLONG offset) {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) != 0;
+}
+
+} // namespace
+
+bool PatternWrite(HANDLE file, ULONGLONG length, ULONGLONG *lastPass, ULONGLONG *total) {
+    const Patterns &patterns = PatternBlocks();
+    ULONGLONG ignored = 0, sum = 0;
+    ULONGLONG &written = lastPass ? *lastPass : ignored;
+    if (total) *total = 0;
+    written = 0;
+    if (!patterns.ok) return false;
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(file, LARGE_INTEGER{}, &start, FILE_CURRENT)) return false;
+    for (int pass = 0; pass < 3; ++pass) {
+        if (pass > 0 && !Seek(file, static_cast<ULONGLONG>(start.QuadPart))) return false;
+        ULONGLONG done = 0;
+        while (done < length) {
+            const DWORD chunk = static_cast<DWORD>(std::min<ULONGLONG>(kBlock, length - done));
+            DWORD count = 0;
+            const BOOL ok = WriteFile(file, patterns.blocks[pass], chunk, &count, nullptr);
+            done += count;
+            written = done;
+            sum += count;
+            if (total) *total = sum;
+            // A disk that is full may take part of a write and still answer success.
+            if (!ok || count != chunk) return false;
+        }
+    }
+    return true;
+}
+
+WipeTotals RunFreeSpaceWipe(const std::wstring &driveRoot, ScanState &state, const std::function<void(int)> &progress) {
+    WipeTotals totals;
+    const std::wstring root = RootOf(driveRoot);
+    const std::wstring mainPath = root + kWipeFileName, tailPath = root + kWipeTailFileName;
+    // Files left by a wipe that was not allowed to end (delete-on-close covers a killed program; a crash of
+    // the whole system does not).
+    for (const std::wstring &leftover : {mainPath, tailPath})
+        RemoveListedFile(leftover, RemoveMode::DeletePermanently, L"");
+
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+    ULARGE_INTEGER freeToCaller{}, total{}, totalFree{};
+    if (!GetDiskFreeSpaceW(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters) ||
+        !GetDiskFreeSpaceExW(root.c_str(), &freeToCaller, &total, &totalFree))
+        return totals;
+    totals.freeAtStart = totalFree.QuadPart;
+    if (freeToCaller.QuadPart != totalFree.QuadPart) {
+        totals.end = WipeEnd::Quota;
+        return totals;
+    }
+    const ULONGLONG cluster = std::max<ULONGLONG>(1, static_cast<ULONGLONG>(sectorsPerCluster) * bytesPerSector);
+    auto stopRequested = [&] { return state.load() == ScanStates::StopRequested; };
+
+    // Phase 1: unbuffered chunks of 128 clusters, shrinking by a cluster whenever the disk cannot take one.
+    UniqueFile main = CreateWipeFile(mainPath, CREATE_ALWAYS, FILE_FLAG_NO_BUFFERING);
+    if (!main) {
+        totals.end = WipeEnd::CreateFailed;
+        return totals;
+    }
+    ULONGLONG chunk = cluster * 128, offset = 0;
+    int shown = -1;
+    while (chunk > cluster) {
+        if (stopRequested()) {
+            totals.end = WipeEnd::Stopped;
+            return totals;
+        }
+        ULONGLONG last = 0, sum = 0;
+        const bool ok = PatternWrite(main.get(), chunk, &last, &sum);
+        totals.bytesWritten += sum;
+        if (ok) {
+            offset += chunk;
+            const int percent =
+                static_cast<int>(std::min<ULONGLONG>(100, offset * 100 / std::max<ULONGLONG>(1, totals.freeAtStart)));
+            if (percent != shown && progress) progress(shown = percent);
+        } else {
+            // A disk may take part of a write before it is full: that part, in whole clusters, is the most the
+            // next chunk can be, so the chunk does not shrink cluster by cluster through a full disk.
+            chunk = std::min(chunk - cluster, last / cluster * cluster);
+            if (!Seek(main.get(), offset)) break;
+        }
+    }
+    // The tail of the phase-1 file may hold a part of a failed chunk: it is cut, so that it holds only
+    // what was written in all three passes.
+    if (Seek(main.get(), offset)) SetEndOfFile(main.get());
+
+    // Phase 2: the first file stays, so only the space it could not take is filled here, with buffered
+    // writes that may be of any length, shrinking after each failure.
+    UniqueFile tail = CreateWipeFile(tailPath, CREATE_NEW, FILE_FLAG_WRITE_THROUGH);
+    chunk = std::max(chunk, cluster);
+    ULONGLONG tailOffset = 0;
+    while (tail && chunk > 0) {
+        if (stopRequested()) {
+            totals.end = WipeEnd::Stopped;
+            return totals;
+        }
+        ULONGLONG last = 0, sum = 0;
+        const bool ok = PatternWrite(tail.get(), chunk, &last, &sum);
+        totals.bytesWritten += sum;
+        if (ok) {
+            tailOffset += chunk;
+            continue;
+        }
+        // What the disk took of the failed write tells how much room is left: no need to go byte by byte.
+        chunk = std::min(chunk - 1, last);
+        if (!Seek(tail.get(), tailOffset)) break;
+    }
+    if (tail && Seek(tail.get(), tailOffset)) SetEndOfFile(tail.get());
+    totals.filled = offset + tailOffset;
+    if (progress) progress(100);
+    totals.end = WipeEnd::Done;
+    return totals;
+}
+
+} // namespace nv

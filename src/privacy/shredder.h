@@ -1,0 +1,38 @@
+// The file shredder: files overwritten with zeros over their whole length, flushed to the disk, and deleted
+// when the user asks for it. No window here: the page runs this on its worker.
+#pragma once
+#include <windows.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace nv {
+
+struct ShredRow {
+    std::wstring path;
+    ULONGLONG size = 0;
+};
+
+// The files at every depth below a folder, breadth-first, by the scans' path length rule. Links are neither
+// entered nor listed (a file link made outside Windows looks like a plain file: it is left out too, since
+// overwriting it would overwrite its target). Stops early when `stop` answers true.
+std::vector<ShredRow> FilesBelow(const std::wstring &folder, const std::function<bool()> &stop = {});
+
+enum class ShredOutcome {
+    Shredded,    // overwritten, flushed and (when asked) deleted
+    NotFound,    // the file is gone
+    InUse,       // another program holds it: untouched
+    Refused,     // read-only, access denied, a folder, or no longer the listed file: untouched
+    WriteFailed, // a write or the flush failed, or the delete: the file stays
+};
+
+// Tests look at the file through this hook after the overwrite is flushed and before it is deleted.
+using ShredInspector = std::function<void(HANDLE file)>;
+void SetShredInspector(ShredInspector inspector);
+
+// Overwrites one listed file with zeros from its start over its whole length, flushes it, puts its time
+// stamps back and, when `deleteAfter`, deletes it. The file is opened without sharing and without following
+// a link at its end, and must still resolve to its own listed path.
+ShredOutcome ShredFile(const std::wstring &path, bool deleteAfter);
+
+} // namespace nv

@@ -1,0 +1,474 @@
+#include "privacy/shredder_page.h"
+#include "app/app_state.h"
+#include "app/ask.h"
+#include "app/helpers.h"
+#include "app/main_window.h"
+#include "app/settings.h"
+#include "app/text_format.h"
+#include "app/worker_messages.h"
+#include "app/workers.h"
+#include "platform/file_removal.h"
+#include "platform/handles.h"
+#include "privacy/free_space_wipe.h"
+#include "privacy/shredder.h"
+#include "res/resource.h"
+#include "ui/button_ex.h"
+#include <commctrl.h>
+#include <algorithm>
+#include <thread>
+
+namespace nv::privacy {
+
+namespace {
+
+// Messages the workers post to the shred list; wParam carries the run they belong to.
+enum : UINT {
+    kRowsMessage = WM_APP + 0x190, // lParam: std::vector<ShredRow> *
+    kAddEndMessage,
+    kShreddedMessage,     // lParam: std::pair<std::wstring, ShredOutcome> *
+    kShredEndMessage,     // lParam: failed
+    kWipeProgressMessage, // lParam: percent
+    kWipeEndMessage,      // lParam: WipeTotals *
+};
+
+constexpr int kShredProgress = 10609;
+
+struct ShredderState {
+    std::vector<ShredRow> rows; // the list's rows, in list order
+    unsigned run = 0;
+    bool busy = false;
+    size_t kept = 0;
+    std::wstring wipeRoot;
+    HIMAGELIST images = nullptr;
+};
+ShredderState g;
+ScanState g_wipe{ScanStates::Idle};
+
+HWND Control(int id) {
+    return GetDlgItem(App().mainWindow, id);
+}
+HWND List() {
+    return Control(IDC_SHRED_LIST);
+}
+void Show(int id, bool show) {
+    if (HWND control = Control(id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
+}
+void Enable(int id, bool enable) {
+    if (HWND control = Control(id)) EnableWindow(control, enable);
+}
+
+std::wstring CountText() {
+    return FormatText(LanguageText(L"PRVCY", 97), {static_cast<long long>(g.rows.size())});
+}
+
+void ShowStatus1(const std::wstring &text) {
+    if (ShowingShredderTab()) SetStatusText(1, text.c_str());
+}
+
+void AppendRows(std::vector<ShredRow> &rows) {
+    HWND list = List();
+    for (ShredRow &row : rows) {
+        // A file listed already is not listed twice: it would be overwritten twice and reported twice.
+        if (std::any_of(g.rows.begin(), g.rows.end(), [&](const ShredRow &known) {
+                return CompareStringOrdinal(known.path.c_str(), -1, row.path.c_str(), -1, TRUE) == CSTR_EQUAL;
+            }))
+            continue;
+        LVITEMW item{LVIF_TEXT | LVIF_IMAGE};
+        item.iItem = static_cast<int>(g.rows.size());
+        item.pszText = row.path.data();
+        const int at = ListView_InsertItem(list, &item);
+        if (at < 0) continue;
+        std::wstring size = SizeText(row.size);
+        ListView_SetItemText(list, at, 1, size.data());
+        g.rows.push_back(std::move(row));
+    }
+}
+
+void RemoveRow(const std::wstring &path) {
+    for (size_t i = 0; i < g.rows.size(); ++i) {
+        if (g.rows[i].path != path) continue;
+        ListView_DeleteItem(List(), static_cast<int>(i));
+        g.rows.erase(g.rows.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}
+
+void SetBusy(bool busy) {
+    g.busy = busy;
+    for (int id : {IDC_SHRED, IDC_SHRED_ADD_FILE, IDC_SHRED_ADD_FOLDER, IDC_SHRED_REMOVE})
+        Enable(id, !busy);
+}
+
+// ---- workers ----
+
+void AddFolderWorker(WorkerScope, HWND list, unsigned run, std::wstring folder) {
+    try {
+        auto rows = std::make_unique<std::vector<ShredRow>>(FilesBelow(folder));
+        PostPayload(list, kRowsMessage, run, std::move(rows));
+    } catch (...) {
+    }
+    PostEnd(list, kAddEndMessage, run, 0);
+}
+
+void ShredWorker(WorkerScope, HWND list, unsigned run, std::vector<std::wstring> paths, bool deleteAfter) {
+    bool failed = false;
+    try {
+        // From the last row to the first, as the list shows them.
+        for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
+            const ShredOutcome outcome = ShredFile(*it, deleteAfter);
+            if (!PostPayload(list, kShreddedMessage, run,
+                             std::make_unique<std::pair<std::wstring, ShredOutcome>>(*it, outcome)))
+                failed = true;
+        }
+    } catch (...) {
+        failed = true;
+    }
+    PostEnd(list, kShredEndMessage, run, failed ? 1 : 0);
+}
+
+void WipeWorker(WorkerScope, HWND list, std::wstring root) {
+    auto totals = std::make_unique<WipeTotals>();
+    try {
+        *totals = RunFreeSpaceWipe(root, g_wipe,
+                                   [list](int percent) { PostMessageW(list, kWipeProgressMessage, 0, percent); });
+    } catch (...) {
+        totals->end = WipeEnd::NoDrive;
+    }
+    if (PostEnd(list, kWipeEndMessage, 0, reinterpret_cast<LPARAM>(totals.get()))) totals.release();
+}
+
+// ---- what the messages do ----
+
+void ShowWipeButtons() {
+    const bool idle = g_wipe.load() == ScanStates::Idle;
+    if (!ShowingShredderTab()) return;
+    Show(IDC_WIPE_START, idle);
+    Show(IDC_WIPE_STOP, !idle);
+}
+
+void OnWipeEnd(const WipeTotals &totals) {
+    g_wipe.store(ScanStates::Idle);
+    Enable(IDC_WIPE_DRIVE, true);
+    Enable(IDC_WIPE_START, true);
+    Enable(IDC_WIPE_STOP, true);
+    SendMessageW(Control(IDC_WIPE_PROGRESS), PBM_SETPOS, 0, 0);
+    ShowWipeButtons();
+    const std::wstring drive = g.wipeRoot.substr(0, 2);
+    int key = 144;
+    if (totals.end == WipeEnd::Done) key = 143;
+    if (totals.end == WipeEnd::Stopped) key = 145;
+    ShowStatus1(FormatText(LanguageText(L"PRVCY", key), {drive}));
+}
+
+void OnShredEnd(bool failed) {
+    ShowWindow(Control(kShredProgress), SW_HIDE);
+    SetBusy(false);
+    std::wstring text = CountText();
+    if (failed)
+        text = LanguageText(L"PRVCY", 146);
+    else if (g.kept)
+        text = FormatText(LanguageText(L"PRVCY", 142), {static_cast<long long>(g.kept)});
+    ShowStatus1(text);
+}
+
+LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message < kRowsMessage || message > kWipeEndMessage) return DefSubclassProc(list, message, wParam, lParam);
+    const bool current = wParam == g.run;
+    try {
+        switch (message) {
+        case kRowsMessage:
+            if (auto rows = TakePayload<std::vector<ShredRow>>(lParam); rows && current) AppendRows(*rows);
+            break;
+        case kAddEndMessage:
+            if (current) {
+                SetBusy(false);
+                ShowStatus1(CountText());
+            }
+            break;
+        case kShreddedMessage:
+            if (auto done = TakePayload<std::pair<std::wstring, ShredOutcome>>(lParam); done && current) {
+                if (done->second == ShredOutcome::Shredded || done->second == ShredOutcome::NotFound)
+                    RemoveRow(done->first);
+                else
+                    ++g.kept;
+                SendMessageW(Control(kShredProgress), PBM_STEPIT, 0, 0);
+            }
+            break;
+        case kShredEndMessage:
+            if (current) OnShredEnd(lParam != 0);
+            break;
+        case kWipeProgressMessage: SendMessageW(Control(IDC_WIPE_PROGRESS), PBM_SETPOS, lParam, 0); break;
+        case kWipeEndMessage:
+            if (auto totals = TakePayload<WipeTotals>(lParam); totals) OnWipeEnd(*totals);
+            break;
+        }
+    } catch (...) {
+    }
+    return 0;
+}
+
+// ---- commands ----
+
+void AddFile() {
+    wchar_t path[1024] = L"";
+    const std::wstring title = LanguageText(L"PRVCY", 94);
+    OPENFILENAMEW request{sizeof(request)};
+    request.hwndOwner = App().mainWindow;
+    request.lpstrFilter = L"All files (*.*)\0*.*\0";
+    request.lpstrFile = path;
+    request.nMaxFile = 1024;
+    request.lpstrTitle = title.c_str();
+    request.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
+    if (!ChooseOpenFile(request) || !path[0]) return;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    // A file that cannot be read, or that is a link to another file, is not offered for overwriting.
+    UniqueFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file || !HandleResolvesTo(file.get(), path) || !GetFileAttributesExW(path, GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        Ask(App().mainWindow, LanguageText(L"PRVCY", 95), LanguageText(L"PRVCY", 96), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    std::vector<ShredRow> rows{{path, (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow}};
+    AppendRows(rows);
+    ShowStatus1(CountText());
+}
+
+void AddFolder() {
+    if (g.busy) return;
+    const std::optional<std::wstring> folder = BrowseForFolder(LanguageText(L"PRVCY", 98));
+    if (!folder || folder->empty()) return;
+    SetBusy(true);
+    try {
+        std::thread(AddFolderWorker, WorkerScope(), List(), ++g.run, *folder).detach();
+    } catch (...) {
+        SetBusy(false);
+    }
+}
+
+void RemoveSelected() {
+    HWND list = List();
+    if (ListView_GetSelectedCount(list) == 0) {
+        Ask(App().mainWindow, LanguageText(L"PRVCY", 84), LanguageText(L"PRVCY", 85), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    for (int row = ListView_GetItemCount(list) - 1; row >= 0; --row) {
+        if (!(ListView_GetItemState(list, row, LVIS_SELECTED) & LVIS_SELECTED)) continue;
+        ListView_DeleteItem(list, row);
+        g.rows.erase(g.rows.begin() + row);
+    }
+    ShowStatus1(CountText());
+}
+
+void Shred() {
+    if (g.busy) return;
+    if (g.rows.empty()) {
+        Ask(App().mainWindow, LanguageText(L"PRVCY", 99), LanguageText(L"PRVCY", 100), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (Ask(App().mainWindow, LanguageText(L"PRVCY", 101), LanguageText(L"PRVCY", 89), MB_YESNO | MB_ICONQUESTION) !=
+        IDYES)
+        return;
+    std::vector<std::wstring> paths;
+    for (const ShredRow &row : g.rows)
+        paths.push_back(row.path);
+    g.kept = 0;
+    HWND bar = Control(kShredProgress);
+    SendMessageW(bar, PBM_SETRANGE32, 0, static_cast<LPARAM>(paths.size()));
+    SendMessageW(bar, PBM_SETSTEP, 1, 0);
+    SendMessageW(bar, PBM_SETPOS, 0, 0);
+    ShowWindow(bar, SW_SHOW);
+    SetBusy(true);
+    const bool deleteAfter = ReadSettingInt(L"OPTIONS", L"DeleteShredded", 0) != 0;
+    try {
+        std::thread(ShredWorker, WorkerScope(), List(), ++g.run, std::move(paths), deleteAfter).detach();
+    } catch (...) {
+        OnShredEnd(true);
+    }
+}
+
+void ToggleDeleteShredded() {
+    const bool set = ReadSettingInt(L"OPTIONS", L"DeleteShredded", 0) != 0;
+    WriteSettingText(L"OPTIONS", L"DeleteShredded", set ? L"0" : L"1");
+    SendMessageW(Control(IDC_SHRED_DELETE), BM_SETCHECK, set ? BST_UNCHECKED : BST_CHECKED, 0);
+}
+
+void StartWipe() {
+    if (g_wipe.load() != ScanStates::Idle) return;
+    HWND drives = Control(IDC_WIPE_DRIVE);
+    const LRESULT chosen = SendMessageW(drives, CB_GETCURSEL, 0, 0);
+    if (chosen < 0) return;
+    const wchar_t letter = static_cast<wchar_t>(SendMessageW(drives, CB_GETITEMDATA, chosen, 0));
+    if (!iswalpha(letter)) return;
+    const std::wstring root = std::wstring(1, letter) + L":\\";
+    // The drive is full for as long as the wipe runs: the user is told before anything is written.
+    if (Ask(App().mainWindow, FormatText(LanguageText(L"PRVCY", 141), {root.substr(0, 2)}), LanguageText(L"PRVCY", 82),
+            MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    g.wipeRoot = root;
+    Enable(IDC_WIPE_DRIVE, false);
+    Enable(IDC_WIPE_START, false);
+    g_wipe.store(ScanStates::Running);
+    ShowWipeButtons();
+    SendMessageW(Control(IDC_WIPE_PROGRESS), PBM_SETPOS, 0, 0);
+    try {
+        std::thread(WipeWorker, WorkerScope(), List(), root).detach();
+    } catch (...) {
+        OnWipeEnd(WipeTotals{});
+    }
+}
+
+// Start stays off until the stopped worker has ended: a second wipe beside it could not be stopped.
+void StopWipe() {
+    int running = ScanStates::Running;
+    if (!g_wipe.compare_exchange_strong(running, ScanStates::StopRequested)) return;
+    Enable(IDC_WIPE_STOP, false);
+    Show(IDC_WIPE_STOP, false);
+    Show(IDC_WIPE_START, true);
+    Enable(IDC_WIPE_START, false);
+    SendMessageW(Control(IDC_WIPE_PROGRESS), PBM_SETPOS, 0, 0);
+}
+
+// ---- controls ----
+
+HWND MakeChild(const wchar_t *className, const std::wstring &text, DWORD style, int id) {
+    HWND control = CreateWindowExW(0, className, text.c_str(), WS_CHILD | style, 0, 0, 0, 0, App().mainWindow,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), App().instance, nullptr);
+    if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(App().normalFont), FALSE);
+    return control;
+}
+
+void MakeButton(int id, const wchar_t *section, int caption, int tooltip) {
+    HWND button = CreateButtonEx(LanguageText(section, caption).c_str(), BxShowFocus | BxTabStop | App().buttonLook, 0,
+                                 0, 0, 0, App().mainWindow, id);
+    if (button) SetButtonTooltip(button, LanguageText(L"PRVCY", tooltip).c_str());
+}
+
+// One entry per drive of the drive table, network drives left out: " [C:] - type - [ label" and, for a fixed
+// disk, its sizes.
+void FillDriveChoice(HWND box) {
+    SendMessageW(box, CB_RESETCONTENT, 0, 0);
+    const std::wstring fixed = LanguageText(L"MAINPAGE", 129);
+    for (const DriveInfo &drive : Drives()) {
+        if (drive.root.empty() || drive.type == DRIVE_REMOTE) continue;
+        std::wstring text = drive.displayName + L" - " + drive.typeText + L" - [ " + drive.label;
+        if (drive.typeText == fixed)
+            text += L" " + LanguageText(L"PRVCY", 92) + L" " + drive.totalText + LanguageText(L"PRVCY", 93) + L" " +
+                    drive.freeText;
+        else
+            text += L" ]";
+        const LRESULT at = SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        if (at >= 0) SendMessageW(box, CB_SETITEMDATA, at, static_cast<LPARAM>(towupper(drive.root[0])));
+    }
+    const LRESULT count = SendMessageW(box, CB_GETCOUNT, 0, 0);
+    SendMessageW(box, CB_SETCURSEL, count > 1 ? 1 : 0, 0);
+}
+
+struct Place {
+    int id, x, y, width, height;
+    bool growsRight, movesDown;
+};
+// The tab's area is the tab control (108, 8); the shred list takes the window's extra height.
+constexpr Place kPlaces[] = {
+    {IDC_SHRED_GROUP, 118, 36, 810, 352, true, false},
+    {IDC_SHRED_ADD_FILE, 128, 58, 130, 28, false, false},
+    {IDC_SHRED_ADD_FOLDER, 264, 58, 130, 28, false, false},
+    {IDC_SHRED_REMOVE, 400, 58, 130, 28, false, false},
+    {IDC_SHRED, 536, 58, 130, 28, false, false},
+    {IDC_SHRED_DELETE, 680, 62, 240, 20, false, false},
+    {IDC_SHRED_LIST, 128, 94, 790, 284, true, false},
+    {IDC_WIPE_GROUP, 118, 396, 810, 150, true, true},
+    {IDC_WIPE_DRIVE, 128, 424, 600, 300, true, true},
+    {IDC_WIPE_START, 788, 420, 130, 28, false, true},
+    {IDC_WIPE_STOP, 788, 420, 130, 28, false, true},
+    {IDC_WIPE_PROGRESS, 128, 470, 790, 20, true, true},
+};
+
+} // namespace
+
+ScanState &WipeState() {
+    return g_wipe;
+}
+
+bool ShredderBusy() {
+    return g.busy;
+}
+
+std::vector<std::wstring> ShredListPaths() {
+    std::vector<std::wstring> paths;
+    for (const ShredRow &row : g.rows)
+        paths.push_back(row.path);
+    return paths;
+}
+
+void CreateShredderTab(std::vector<int> &tabControls) {
+    RegisterWorkerState(g_wipe);
+    g.rows.clear();
+    MakeChild(WC_BUTTONW, LanguageText(L"PRVCY", 81), BS_GROUPBOX, IDC_SHRED_GROUP);
+    MakeChild(WC_BUTTONW, LanguageText(L"PRVCY", 82), BS_GROUPBOX, IDC_WIPE_GROUP);
+    MakeButton(IDC_SHRED_ADD_FILE, L"PRVCY", 55, 56);
+    MakeButton(IDC_SHRED_ADD_FOLDER, L"PRVCY", 57, 58);
+    MakeButton(IDC_SHRED_REMOVE, L"PRVCY", 59, 60);
+    MakeButton(IDC_SHRED, L"PRVCY", 53, 54);
+    MakeButton(IDC_WIPE_START, L"PRVCY", 64, 62);
+    MakeButton(IDC_WIPE_STOP, L"CLEANUN", 108, 140);
+    HWND box = MakeChild(WC_BUTTONW, LanguageText(L"PRVCY", 61), BS_CHECKBOX | WS_TABSTOP, IDC_SHRED_DELETE);
+    if (box) SendMessageW(box, BM_SETCHECK, ReadSettingInt(L"OPTIONS", L"DeleteShredded", 0) ? BST_CHECKED : 0, 0);
+    if (HWND list =
+            MakeChild(WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, IDC_SHRED_LIST)) {
+        ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
+        const struct { int key, width, format; } columns[] = {{51, 490, LVCFMT_LEFT}, {63, 135, LVCFMT_RIGHT}};
+        for (int c = 0; c < 2; ++c) {
+            std::wstring header = LanguageText(L"PRVCY", columns[c].key);
+            LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH | LVCF_FMT};
+            column.fmt = columns[c].format;
+            column.cx = columns[c].width;
+            column.pszText = header.data();
+            ListView_InsertColumn(list, c, &column);
+        }
+        if (!g.images && (g.images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 0)) != nullptr)
+            AddShellTypeIcon(g.images, L"item", FILE_ATTRIBUTE_NORMAL);
+        ListView_SetImageList(list, g.images, LVSIL_SMALL);
+        SetWindowSubclass(list, ListProc, 0, 0);
+    }
+    if (HWND drives = MakeChild(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, IDC_WIPE_DRIVE))
+        FillDriveChoice(drives);
+    if (HWND bar = MakeChild(PROGRESS_CLASSW, L"", 0, IDC_WIPE_PROGRESS)) SendMessageW(bar, PBM_SETRANGE32, 0, 100);
+    MakeChild(PROGRESS_CLASSW, L"", 0, kShredProgress);
+    tabControls.insert(tabControls.end(), {IDC_SHRED_GROUP, IDC_SHRED_ADD_FILE, IDC_SHRED_ADD_FOLDER, IDC_SHRED_REMOVE,
+                                           IDC_SHRED, IDC_SHRED_DELETE, IDC_SHRED_LIST, IDC_WIPE_GROUP, IDC_WIPE_DRIVE,
+                                           IDC_WIPE_START, IDC_WIPE_STOP, IDC_WIPE_PROGRESS});
+    LayoutShredderTab();
+}
+
+bool ShredderCommand(WORD id, WORD) {
+    switch (id) {
+    case IDC_SHRED_ADD_FILE: AddFile(); return true;
+    case IDC_SHRED_ADD_FOLDER: AddFolder(); return true;
+    case IDC_SHRED_REMOVE: RemoveSelected(); return true;
+    case IDC_SHRED: Shred(); return true;
+    case IDC_SHRED_DELETE: ToggleDeleteShredded(); return true;
+    case IDC_WIPE_START: StartWipe(); return true;
+    case IDC_WIPE_STOP: StopWipe(); return true;
+    default: return false;
+    }
+}
+
+void ShredderStatus() {
+    ShowStatus1(FormatText(LanguageText(L"PRVCY", 127), {static_cast<long long>(g.rows.size())}));
+    // The start button is part of the tab; stop shows in its place while a wipe runs.
+    Show(IDC_WIPE_START, g_wipe.load() == ScanStates::Idle);
+    Show(IDC_WIPE_STOP, g_wipe.load() != ScanStates::Idle);
+}
+
+void LayoutShredderTab() {
+    const AppState &app = App();
+    for (const Place &place : kPlaces)
+        if (HWND control = Control(place.id))
+            SetWindowPos(control, nullptr, place.x, place.y + (place.movesDown ? app.extraHeight : 0),
+                         place.width + (place.growsRight ? app.extraWidth : 0),
+                         place.height +
+                             (place.id == IDC_SHRED_LIST || place.id == IDC_SHRED_GROUP ? app.extraHeight : 0),
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace nv::privacy

@@ -1,0 +1,208 @@
+// The free-space wipe on drive W:, a tmpfs of 8 MB made for this program alone (tests/fixtures/wipe-drive.sh):
+// both phases fill the drive (the end of the disk answers with short writes), about three bytes are written
+// per free byte, the space comes back at the end, at a stop and when the wiping program is killed, leftovers
+// of an earlier wipe go first, and the page keeps Start off until a stopped wipe has ended.
+#include "app/ask.h"
+#include "app/pages.h"
+#include "app/settings.h"
+#include "app/text_format.h"
+#include "privacy/free_space_wipe.h"
+#include "privacy/shredder_page.h"
+#include "res/resource.h"
+#include "support/program_fixture.h"
+#include "support/tree_fixture.h"
+#include <gtest/gtest.h>
+#include <commctrl.h>
+#include <vector>
+
+using namespace nv;
+
+namespace {
+
+const std::wstring kRoot = L"W:\\";
+
+ULONGLONG FreeBytes() {
+    ULARGE_INTEGER free{}, total{}, totalFree{};
+    EXPECT_TRUE(GetDiskFreeSpaceExW(kRoot.c_str(), &free, &total, &totalFree));
+    return totalFree.QuadPart;
+}
+
+bool WipeFilesGone() {
+    return GetFileAttributesW((kRoot + kWipeFileName).c_str()) == INVALID_FILE_ATTRIBUTES &&
+           GetFileAttributesW((kRoot + kWipeTailFileName).c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+class WipeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(GetDriveTypeW(kRoot.c_str()), static_cast<UINT>(DRIVE_NO_ROOT_DIR))
+            << "W: is missing: run through tests/fixtures/wipe-drive.sh";
+        freeBefore_ = FreeBytes();
+        ASSERT_GT(freeBefore_, 4u << 20);
+        ASSERT_LT(freeBefore_, 16u << 20) << "W: must be the small tmpfs, never a real disk";
+    }
+    ULONGLONG freeBefore_ = 0;
+};
+
+} // namespace
+
+TEST_F(WipeTest, BothPhasesFillTheDriveWithThreePassesAndGiveTheSpaceBack) {
+    ScanState state{ScanStates::Running};
+    std::vector<int> progress;
+    ULONGLONG leastFree = freeBefore_;
+    const WipeTotals totals = RunFreeSpaceWipe(kRoot, state, [&](int percent) {
+        progress.push_back(percent);
+        leastFree = std::min(leastFree, FreeBytes());
+    });
+    EXPECT_EQ(totals.end, WipeEnd::Done);
+    EXPECT_EQ(totals.freeAtStart, freeBefore_);
+    EXPECT_GE(totals.filled, freeBefore_ - 8192) << "the whole free space, up to the last bytes";
+    EXPECT_LE(totals.filled, freeBefore_);
+    const double perFreeByte = static_cast<double>(totals.bytesWritten) / static_cast<double>(freeBefore_);
+    EXPECT_GE(perFreeByte, 2.9);
+    EXPECT_LE(perFreeByte, 3.3) << "phase 2 fills only what phase 1 could not";
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_TRUE(WipeFilesGone());
+    EXPECT_EQ(FreeBytes(), freeBefore_) << "the drive is never left full";
+    RecordProperty("bytes_per_free_byte", std::to_string(perFreeByte));
+}
+
+TEST_F(WipeTest, AStopEndsTheWipeAtTheNextChunkAndTheSpaceComesBack) {
+    ScanState state{ScanStates::Running};
+    bool sawFull = false;
+    const WipeTotals totals = RunFreeSpaceWipe(kRoot, state, [&](int percent) {
+        if (percent >= 40 && state.load() == ScanStates::Running) {
+            sawFull = FreeBytes() < freeBefore_ / 2 + (1 << 20);
+            state.store(ScanStates::StopRequested);
+        }
+    });
+    EXPECT_EQ(totals.end, WipeEnd::Stopped);
+    EXPECT_TRUE(sawFull);
+    EXPECT_TRUE(WipeFilesGone());
+    EXPECT_EQ(FreeBytes(), freeBefore_);
+}
+
+// A wipe that did not end (its files left in the root, not delete-on-close) is cleaned up by the next one.
+TEST_F(WipeTest, LeftoversOfAnEarlierWipeAreRemovedFirst) {
+    nvtest::WriteBytes(kRoot + kWipeFileName, std::string(1 << 20, 'x'));
+    nvtest::WriteBytes(kRoot + kWipeTailFileName, std::string(1000, 'y'));
+    const ULONGLONG withLeftovers = FreeBytes();
+    ASSERT_LT(withLeftovers, freeBefore_);
+    ScanState state{ScanStates::Running};
+    EXPECT_EQ(RunFreeSpaceWipe(kRoot, state, {}).end, WipeEnd::Done);
+    EXPECT_TRUE(WipeFilesGone());
+    EXPECT_EQ(FreeBytes(), freeBefore_);
+}
+
+TEST(WipeErrors, AMissingDriveIsReportedAndNothingIsWritten) {
+    ScanState state{ScanStates::Running};
+    EXPECT_EQ(RunFreeSpaceWipe(L"Q:\\", state, {}).end, WipeEnd::NoDrive);
+}
+
+// The child side of the next test: a wipe that stops moving once the drive is half full.
+TEST(WipeChild, DISABLED_WipeThatHangsHalfway) {
+    ScanState state{ScanStates::Running};
+    RunFreeSpaceWipe(kRoot, state, [](int percent) {
+        if (percent >= 50)
+            for (;;)
+                Sleep(1000);
+    });
+}
+
+// The wiping program is killed mid-wipe: its files were made delete-on-close, so the space comes back.
+TEST_F(WipeTest, AKilledWipeLeavesNoFullDrive) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) +
+                           L"\" --gtest_also_run_disabled_tests --gtest_filter=WipeChild.DISABLED_WipeThatHangsHalfway";
+    STARTUPINFOW startup{sizeof(startup)};
+    PROCESS_INFORMATION child{};
+    ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child));
+    const ULONGLONG until = GetTickCount64() + 60000;
+    while (FreeBytes() > freeBefore_ / 2 && GetTickCount64() < until)
+        Sleep(20);
+    EXPECT_LE(FreeBytes(), freeBefore_ / 2) << "the child filled half the drive";
+    TerminateProcess(child.hProcess, 9);
+    WaitForSingleObject(child.hProcess, 20000);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    const ULONGLONG back = GetTickCount64() + 20000;
+    while (FreeBytes() != freeBefore_ && GetTickCount64() < back)
+        Sleep(50);
+    EXPECT_EQ(FreeBytes(), freeBefore_);
+    EXPECT_TRUE(WipeFilesGone());
+}
+
+namespace {
+
+class WipePageTest : public nvtest::ProgramTest {
+protected:
+    void TearDown() override { SetAskHook({}); }
+    HWND Control(int id) { return GetDlgItem(window_, id); }
+    void Command(int id) { SendMessageW(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    void PumpUntilIdle() {
+        const ULONGLONG until = GetTickCount64() + 120000;
+        while (privacy::WipeState().load() != ScanStates::Idle && GetTickCount64() < until) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            Sleep(5);
+        }
+    }
+};
+
+} // namespace
+
+// Start asks first, naming the drive; Stop shows Start again but keeps it off until the stopped worker has
+// ended (a second wipe beside it could not be stopped); then a wipe runs to its end.
+TEST_F(WipePageTest, StartStaysOffUntilAStoppedWipeHasEnded) {
+    Start(std::string("[OPTIONS]\r\nSystemTray=0\r\n"));
+    PageSwitch(PrivacyPage);
+    HWND tabs = Control(IDC_PRIVACY_TABS);
+    TabCtrl_SetCurSel(tabs, privacy::kShredderTab);
+    NMHDR change{tabs, IDC_PRIVACY_TABS, static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageW(window_, WM_NOTIFY, IDC_PRIVACY_TABS, reinterpret_cast<LPARAM>(&change));
+    HWND drives = Control(IDC_WIPE_DRIVE);
+    int w = -1;
+    for (int i = 0, n = static_cast<int>(SendMessageW(drives, CB_GETCOUNT, 0, 0)); i < n; ++i)
+        if (SendMessageW(drives, CB_GETITEMDATA, i, 0) == L'W') w = i;
+    ASSERT_GE(w, 0) << "W: is offered";
+    SendMessageW(drives, CB_SETCURSEL, w, 0);
+
+    std::vector<std::wstring> asked;
+    int answer = IDNO;
+    SetAskHook([&](const std::wstring &text, const std::wstring &, UINT) {
+        asked.push_back(text);
+        return answer;
+    });
+    Command(IDC_WIPE_START);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(L"W:"), std::wstring::npos) << "the question names the drive";
+    EXPECT_EQ(privacy::WipeState().load(), ScanStates::Idle) << "No starts nothing";
+
+    answer = IDYES;
+    Command(IDC_WIPE_START);
+    EXPECT_EQ(privacy::WipeState().load(), ScanStates::Running);
+    EXPECT_TRUE(IsWindowVisible(Control(IDC_WIPE_STOP)));
+    Command(IDC_WIPE_STOP);
+    EXPECT_TRUE(IsWindowVisible(Control(IDC_WIPE_START)));
+    EXPECT_FALSE(IsWindowEnabled(Control(IDC_WIPE_START))) << "until the stopped worker has ended";
+    Command(IDC_WIPE_START);
+    EXPECT_EQ(asked.size(), 2u) << "a disabled Start starts nothing";
+    PumpUntilIdle();
+    EXPECT_EQ(privacy::WipeState().load(), ScanStates::Idle);
+    EXPECT_TRUE(IsWindowEnabled(Control(IDC_WIPE_START)));
+    EXPECT_TRUE(WipeFilesGone());
+
+    Command(IDC_WIPE_START);
+    PumpUntilIdle();
+    wchar_t status[512] = L"";
+    SendMessageW(App().statusBar, SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(status));
+    EXPECT_EQ(std::wstring(status), FormatText(LanguageText(L"PRVCY", 143), {std::wstring(L"W:")}));
+    EXPECT_TRUE(WipeFilesGone());
+    Dispose();
+}
