@@ -64,7 +64,9 @@ TEST_F(ShredderTest, FilesAreOverwrittenWithZerosFlushedAndKeptOrDeleted) {
         const char *label;
         size_t size;
         bool deleteAfter;
-    } rows[] = {{"small kept", 100, false}, {"large kept", 200000, false}, {"small deleted", 5000, true},
+    } rows[] = {{"small kept", 100, false},
+                {"large kept", 200000, false},
+                {"small deleted", 5000, true},
                 {"empty kept", 0, false}};
     for (const auto &row : rows) {
         const std::wstring path = folder + L"\\" + std::wstring(row.label, row.label + strlen(row.label)) + L".doc";
@@ -88,10 +90,14 @@ TEST_F(ShredderTest, FilesAreOverwrittenWithZerosFlushedAndKeptOrDeleted) {
 TEST_F(ShredderTest, FilesInUseReadOnlyOrLinkedAreLeftAlone) {
     const std::wstring folder = Folder();
     MakeTree(folder, {L"busy.doc", L"readonly.doc", L"sub\\"});
-    const std::string busyBytes = ReadBytes(folder + L"\\busy.doc"), readOnlyBytes = ReadBytes(folder + L"\\readonly.doc");
+    const std::string busyBytes = ReadBytes(folder + L"\\busy.doc"),
+                      readOnlyBytes = ReadBytes(folder + L"\\readonly.doc");
     SetFileAttributesW((folder + L"\\readonly.doc").c_str(), FILE_ATTRIBUTE_READONLY);
     const std::wstring fixture = nvtest::LinkFixture(L"shred");
     ASSERT_TRUE(Exists(fixture + L"\\junk\\filelink.tmp")) << "fixture missing: run through ctest";
+    std::wstring deep = folder;
+    while (deep.size() < 1000)
+        deep += L"\\" + std::wstring(49, L'p');
     {
         UniqueFile busy(CreateFileW((folder + L"\\busy.doc").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, 0, nullptr));
@@ -104,6 +110,7 @@ TEST_F(ShredderTest, FilesInUseReadOnlyOrLinkedAreLeftAlone) {
             {"in use", folder + L"\\busy.doc", ShredOutcome::InUse},
             {"read-only", folder + L"\\readonly.doc", ShredOutcome::Refused},
             {"gone", folder + L"\\gone.doc", ShredOutcome::NotFound},
+            {"a path of 1,000 characters", deep, ShredOutcome::NotFound},
             {"a folder", folder + L"\\sub", ShredOutcome::Refused},
             {"a file link", fixture + L"\\junk\\filelink.tmp", ShredOutcome::Refused},
             {"a file below a directory link", fixture + L"\\junk\\tolink\\keep1.tmp", ShredOutcome::Refused},
