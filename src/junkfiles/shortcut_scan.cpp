@@ -2,6 +2,7 @@
 #include "junkfiles/junk_scan.h"
 #include "platform/file_removal.h"
 #include "platform/files.h"
+#include "platform/shell_link.h"
 #include "platform/tree_walk.h"
 #include <objbase.h>
 #include <shlobj.h>
@@ -14,51 +15,6 @@ namespace nv {
 namespace {
 
 constexpr wchar_t kShortcutMask[] = L"*.lnk";
-// The longest target read from a shortcut.
-constexpr int kTargetChars = 1024;
-
-// A COM interface pointer released when it goes out of scope.
-template <typename T> class ComPtr {
-public:
-    ComPtr() = default;
-    ~ComPtr() {
-        if (p_) p_->Release();
-    }
-    ComPtr(const ComPtr &) = delete;
-    ComPtr &operator=(const ComPtr &) = delete;
-    T *operator->() const { return p_; }
-    T *get() const { return p_; }
-    T **put() { return &p_; }
-
-private:
-    T *p_ = nullptr;
-};
-
-// COM for the calling thread, and no critical-error boxes (a drive with no medium) while it lasts.
-class ShellLinkScope {
-public:
-    ShellLinkScope() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
-        SetThreadErrorMode(SEM_FAILCRITICALERRORS, &oldMode_);
-    }
-    ~ShellLinkScope() {
-        SetThreadErrorMode(oldMode_, nullptr);
-        if (initialised_) CoUninitialize();
-    }
-    ShellLinkScope(const ShellLinkScope &) = delete;
-    ShellLinkScope &operator=(const ShellLinkScope &) = delete;
-
-private:
-    bool initialised_;
-    DWORD oldMode_ = 0;
-};
-
-std::wstring LinkPath(IShellLinkW *link, DWORD flags) {
-    wchar_t target[kTargetChars] = L"";
-    WIN32_FIND_DATAW data{};
-    if (link->GetPath(target, kTargetChars, &data, flags) != S_OK) return {};
-    target[kTargetChars - 1] = L'\0';
-    return target;
-}
 
 // Only a full path on a fixed drive can be tested: a network target may be unreachable for a while, a
 // removable or optical drive may have another medium in it, and a relative path would be looked up in
@@ -87,23 +43,17 @@ std::vector<std::wstring> ShortcutShellFolders() {
 
 ShortcutCheck CheckShortcut(const std::wstring &path, const std::wstring &fixedDrives) {
     ShortcutCheck check;
-    ComPtr<IShellLinkW> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void **>(link.put()))))
-        return check;
-    ComPtr<IPersistFile> file;
-    if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(file.put()))) ||
-        FAILED(file->Load(path.c_str(), STGM_READ)))
-        return check;
+    Shortcut shortcut;
+    if (!shortcut.Load(path)) return check;
     // The stored target decides first, so that no resolution ever waits for a network or a drive that is
     // never tested.
-    if (!OnFixedDriveOf(LinkPath(link.get(), 0), fixedDrives)) {
+    if (!OnFixedDriveOf(shortcut.Target(), fixedDrives)) {
         check.verdict = ShortcutVerdict::NotChecked;
         return check;
     }
     // Without a window and without questions; the platform may find a moved target and mend the link.
-    if (FAILED(link->Resolve(nullptr, SLR_NO_UI))) return check;
-    const std::wstring target = LinkPath(link.get(), 0);
+    if (FAILED(shortcut.Link()->Resolve(nullptr, SLR_NO_UI))) return check;
+    const std::wstring target = shortcut.Target();
     if (!OnFixedDriveOf(target, fixedDrives)) {
         check.verdict = ShortcutVerdict::NotChecked;
         return check;
@@ -111,7 +61,7 @@ ShortcutCheck CheckShortcut(const std::wstring &path, const std::wstring &fixedD
     // Some platforms answer the resolution with success even when the target is gone: the target itself
     // is looked at.
     check.verdict = TargetIsGone(target) ? ShortcutVerdict::Broken : ShortcutVerdict::Fine;
-    check.target = LinkPath(link.get(), SLGP_SHORTPATH);
+    check.target = shortcut.Target(SLGP_SHORTPATH);
     if (check.target.empty()) check.target = target;
     return check;
 }

@@ -1,0 +1,199 @@
+#include "startup/startup_locations.h"
+#include "platform/files.h"
+#include "platform/shell_link.h"
+#include "platform/tree_walk.h"
+#include <shlobj.h>
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+
+namespace nv {
+
+namespace {
+
+constexpr wchar_t kRun[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr wchar_t kRunOnce[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+constexpr wchar_t kRunOnceEx[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx";
+constexpr wchar_t kRunServices[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\RunServices";
+constexpr wchar_t kRunServicesOnce[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\RunServicesOnce";
+constexpr wchar_t kWowRun[] = L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr wchar_t kWowRunOnce[] = L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+constexpr wchar_t kWowRunOnceEx[] = L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx";
+constexpr wchar_t kWowRunServices[] = L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\RunServices";
+constexpr wchar_t kWowRunServicesOnce[] = L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\RunServicesOnce";
+
+constexpr REGSAM k64 = KEY_WOW64_64KEY, k32 = KEY_WOW64_32KEY;
+
+bool EqualsNoCase(const std::wstring &a, const std::wstring &b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+bool ContainsNoCase(std::wstring text, std::wstring part) {
+    CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+    CharUpperBuffW(part.data(), static_cast<DWORD>(part.size()));
+    return text.find(part) != std::wstring::npos;
+}
+
+std::wstring ShortcutTarget(const std::wstring &path) {
+    Shortcut shortcut;
+    return shortcut.Load(path) ? shortcut.Target() : std::wstring();
+}
+
+std::wstring WinIniLine(const std::wstring &line) {
+    std::vector<wchar_t> buffer(1024);
+    for (;;) {
+        const DWORD cch =
+            GetProfileStringW(L"windows", line.c_str(), L"", buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (cch + 1 < buffer.size() || buffer.size() >= (1u << 20)) return std::wstring(buffer.data(), cch);
+        buffer.resize(buffer.size() * 4);
+    }
+}
+
+} // namespace
+
+const std::array<StartupLocation, kStartupLocationCount> &StartupLocations() {
+    static const std::array<StartupLocation, kStartupLocationCount> locations = {{
+        {0, LocationKind::Folder, 55, 56, CSIDL_STARTUP, nullptr, nullptr, 0, nullptr, 0},
+        {1, LocationKind::Folder, 57, 58, CSIDL_COMMON_STARTUP, nullptr, nullptr, 0, nullptr, 0},
+        {2, LocationKind::RunKey, 59, 60, 0, HKEY_CURRENT_USER, kRun, k64, nullptr, 1},
+        {3, LocationKind::RunKey, 61, 62, 0, HKEY_CURRENT_USER, kRunOnce, k64, nullptr, 2},
+        {4, LocationKind::RunKey, 63, 64, 0, HKEY_LOCAL_MACHINE, kRun, k64, nullptr, 3},
+        {5, LocationKind::RunKey, 65, 66, 0, HKEY_LOCAL_MACHINE, kRunOnce, k64, nullptr, 4},
+        {6, LocationKind::RunKey, 67, 68, 0, HKEY_LOCAL_MACHINE, kRunOnceEx, k64, nullptr, 5},
+        {7, LocationKind::RunKey, 69, 70, 0, HKEY_LOCAL_MACHINE, kRunServices, k64, nullptr, 6},
+        {8, LocationKind::RunKey, 71, 72, 0, HKEY_LOCAL_MACHINE, kRunServicesOnce, k64, nullptr, 7},
+        {9, LocationKind::RunKey, 169, 170, 0, HKEY_LOCAL_MACHINE, kWowRun, k32, nullptr, 8},
+        {10, LocationKind::RunKey, 171, 172, 0, HKEY_LOCAL_MACHINE, kWowRunOnce, k32, nullptr, 9},
+        {11, LocationKind::RunKey, 173, 174, 0, HKEY_LOCAL_MACHINE, kWowRunOnceEx, k32, nullptr, 10},
+        {12, LocationKind::RunKey, 175, 176, 0, HKEY_LOCAL_MACHINE, kWowRunServices, k32, nullptr, 11},
+        {13, LocationKind::RunKey, 177, 178, 0, HKEY_LOCAL_MACHINE, kWowRunServicesOnce, k32, nullptr, 12},
+        {14, LocationKind::WinIniLine, 73, 74, 0, nullptr, nullptr, 0, L"run", 13},
+        {15, LocationKind::WinIniLine, 75, 76, 0, nullptr, nullptr, 0, L"load", 13},
+    }};
+    return locations;
+}
+
+std::wstring TwinName(const std::wstring &name) {
+    return name + L"-";
+}
+
+std::vector<StartupEntry> ReadFolderEntries(int location, const std::wstring &folder) {
+    std::vector<StartupEntry> entries;
+    if (folder.empty()) return entries;
+    ShellLinkScope scope;
+    for (const bool enabled : {true, false}) {
+        const std::wstring place = enabled ? folder : TwinName(folder);
+        ListFolder(
+            place,
+            [&](const WalkEntry &entry) {
+                const std::wstring name(entry.name);
+                if (ContainsNoCase(name, L"desktop.ini")) return WalkAction::Continue;
+                StartupEntry row{location, enabled, name, name, entry.path};
+                if (ContainsNoCase(name, L".lnk")) row.command = ShortcutTarget(entry.path);
+                entries.push_back(std::move(row));
+                return WalkAction::Continue;
+            },
+            false);
+    }
+    return entries;
+}
+
+std::vector<StartupEntry> ReadWinIniEntries(int location, const std::wstring &line) {
+    std::vector<StartupEntry> entries;
+    for (const bool enabled : {true, false}) {
+        for (const std::wstring &word : IniWords(WinIniLine(enabled ? line : TwinName(line)))) {
+            const size_t slash = word.find_last_of(L'\\');
+            entries.push_back(
+                {location, enabled, slash == std::wstring::npos ? word : word.substr(slash + 1), word, {}});
+        }
+    }
+    return entries;
+}
+
+std::vector<std::wstring> IniWords(const std::wstring &line) {
+    std::vector<std::wstring> words;
+    size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && line[at] == L' ')
+            ++at;
+        const size_t end = std::min(line.find(L' ', at), line.size());
+        if (end > at) words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+bool IniLineHasWord(const std::wstring &line, const std::wstring &word) {
+    for (const std::wstring &candidate : IniWords(line))
+        if (EqualsNoCase(candidate, word)) return true;
+    return false;
+}
+
+std::wstring IniLineWithout(const std::wstring &line, const std::wstring &word) {
+    std::wstring rest;
+    bool removed = false;
+    for (const std::wstring &candidate : IniWords(line)) {
+        if (!removed && EqualsNoCase(candidate, word)) {
+            removed = true;
+            continue;
+        }
+        if (!rest.empty()) rest += L' ';
+        rest += candidate;
+    }
+    return rest;
+}
+
+std::wstring CommandToFilePath(const std::wstring &command) {
+    std::wstring path = command;
+    if (!path.empty() && path[0] == L'"') path.erase(0, 1);
+    std::wstring upper = path;
+    CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    if (const size_t exe = upper.find(L".EXE"); exe != std::wstring::npos) path.resize(exe + 4);
+    if (!path.empty() && path[0] == L'%') {
+        const DWORD cch = ExpandEnvironmentStringsW(path.c_str(), nullptr, 0);
+        if (cch == 0) return path;
+        std::wstring expanded(cch, L'\0');
+        const DWORD written = ExpandEnvironmentStringsW(path.c_str(), expanded.data(), cch);
+        if (written == 0 || written > cch) return path;
+        expanded.resize(written - 1);
+        return expanded;
+    }
+    // The drive letter stands one character before ":\"; at the very start there is none to go back to.
+    if (const size_t colon = path.find(L":\\"); colon != std::wstring::npos && colon > 0) path.erase(0, colon - 1);
+    return path;
+}
+
+VersionStrings ReadVersionStrings(const std::wstring &file) {
+    VersionStrings strings;
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
+    if (size == 0) return strings;
+    std::vector<BYTE> block(size);
+    if (!GetFileVersionInfoW(file.c_str(), 0, size, block.data())) return strings;
+    struct Translation {
+        WORD language, codePage;
+    } *translations = nullptr;
+    UINT cb = 0;
+    if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void **>(&translations), &cb) ||
+        cb < sizeof(Translation))
+        return strings;
+    auto read = [&](const wchar_t *name) {
+        wchar_t query[64];
+        swprintf(query, 64, L"\\StringFileInfo\\%04x%04x\\%ls", translations[0].language, translations[0].codePage,
+                 name);
+        wchar_t *value = nullptr;
+        UINT cch = 0;
+        if (!VerQueryValueW(block.data(), query, reinterpret_cast<void **>(&value), &cch) || !value)
+            return std::wstring();
+        // The stored length may count the closing NUL, or a string may hold none.
+        std::wstring text(value, cch);
+        if (const size_t nul = text.find(L'\0'); nul != std::wstring::npos) text.resize(nul);
+        return text;
+    };
+    strings.description = read(L"FileDescription");
+    strings.company = read(L"CompanyName");
+    return strings;
+}
+
+} // namespace nv

@@ -1,0 +1,66 @@
+// The sixteen places Windows starts programs from, as the startup list shows them, and reading their
+// entries: the two Startup folders, the Run keys of both registry views, and the "run" and "load" lines of
+// win.ini. A disabled entry is kept in the place's twin (the folder, key or line name followed by "-"),
+// which Windows ignores. No window here.
+#pragma once
+#include <windows.h>
+#include <array>
+#include <string>
+#include <vector>
+
+namespace nv {
+
+enum class LocationKind { Folder, RunKey, WinIniLine };
+
+struct StartupLocation {
+    int index;
+    LocationKind kind;
+    int nameKey, descriptionKey; // STRT texts
+    int csidl;                   // folders
+    HKEY root;                   // Run keys
+    const wchar_t *subkey;
+    REGSAM view;            // KEY_WOW64_64KEY or KEY_WOW64_32KEY
+    const wchar_t *iniLine; // win.ini lines
+    int icon;               // 0 ... 13: icon resource 20390 + icon
+};
+
+constexpr int kStartupLocationCount = 16;
+const std::array<StartupLocation, kStartupLocationCount> &StartupLocations();
+
+// The name of a place's twin: its own name followed by "-".
+std::wstring TwinName(const std::wstring &name);
+
+// One entry of a place.
+struct StartupEntry {
+    int location = 0;
+    bool enabled = true;  // listed from the place itself (true) or from its twin (false)
+    std::wstring name;    // the file name, the value name, or a win.ini command's file name
+    std::wstring command; // a shortcut's target, a file's own name, the value data, or the win.ini word
+    std::wstring path;    // folders: the entry's full path
+};
+
+// The entries of a Startup folder and of its twin folder (full paths throughout: the program's current
+// folder is never changed). "desktop.ini" is left out; a ".lnk" file shows its stored target.
+std::vector<StartupEntry> ReadFolderEntries(int location, const std::wstring &folder);
+// The entries of a win.ini line of section "windows" and of its twin line.
+std::vector<StartupEntry> ReadWinIniEntries(int location, const std::wstring &line);
+
+// The blank-separated words of a win.ini line, leading and repeated blanks dropped.
+std::vector<std::wstring> IniWords(const std::wstring &line);
+// Whether the line holds the word as a whole word (case ignored), never as a part of a longer word.
+bool IniLineHasWord(const std::wstring &line, const std::wstring &word);
+// The line without the first whole-word occurrence of the word, the words joined by single blanks.
+std::wstring IniLineWithout(const std::wstring &line, const std::wstring &word);
+
+// The program file a command names: a leading quote dropped, cut after ".exe", environment variables
+// expanded when it starts with "%", otherwise started at the drive letter before ":\".
+std::wstring CommandToFilePath(const std::wstring &command);
+
+struct VersionStrings {
+    std::wstring description; // "FileDescription"
+    std::wstring company;     // "CompanyName"
+};
+// The strings of the first language and code page a file's version resource lists; empty without one.
+VersionStrings ReadVersionStrings(const std::wstring &file);
+
+} // namespace nv
