@@ -8,6 +8,7 @@
 #include "app/helpers.h"
 #include "app/settings.h"
 #include "app/text_format.h"
+#include "app/worker_messages.h"
 #include "junkfiles/junk_page_parts.h"
 #include "junkfiles/junk_results.h"
 #include "ui/list_sort.h"
@@ -31,7 +32,7 @@ namespace {
 
 // Messages the workers post to the results list; wParam carries the run they belong to.
 enum : UINT {
-    kBeginMessage = WM_APP + 0x150, // lParam: progress range
+    kBeginMessage = kJunkMessageFirst, // lParam: progress range
     kRowsMessage,                   // lParam: std::vector<ResultRow> *
     kStatusMessage,                 // lParam: std::wstring * (the path being examined)
     kStepMessage,
@@ -67,14 +68,6 @@ HWND ResultsList() {
 
 HWND ProgressBar() {
     return PageControl(IDC_JUNK_PROGRESS);
-}
-
-template <typename T> void PostPayload(HWND list, UINT message, unsigned run, std::unique_ptr<T> payload) {
-    if (PostMessageW(list, message, run, reinterpret_cast<LPARAM>(payload.get()))) payload.release();
-}
-
-template <typename T> std::unique_ptr<T> TakePayload(LPARAM lParam) {
-    return std::unique_ptr<T>(reinterpret_cast<T *>(lParam));
 }
 
 // ---- the scan worker ----
