@@ -19,6 +19,19 @@ void PlaceControl(int id, int x, int y, int width, int height) {
         SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void LayoutScanFrame(int group, int list, int scan, int stop, std::initializer_list<int> buttons) {
+    const int w = App().extraWidth;
+    PlaceControl(group, 116, 36, 703 + w, 228);
+    PlaceControl(list, 126, 56, 590 + w, 198);
+    PlaceControl(scan, 724 + w, 56, 88, 30);
+    PlaceControl(stop, 724 + w, 56, 88, 30);
+    int x = 108;
+    for (int id : buttons) {
+        PlaceControl(id, x, 278, 130, 28);
+        x += 136;
+    }
+}
+
 void CreatePageButtons(const wchar_t *section, std::initializer_list<PageButton> buttons) {
     const AppState &app = App();
     for (const PageButton &info : buttons) {

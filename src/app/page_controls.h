@@ -12,6 +12,10 @@ namespace nv {
 HWND MainControl(int id);
 void PlaceControl(int id, int x, int y, int width, int height);
 
+// The short first tab of a scanning page: a group box with a list, Scan and Stop in the same place at its
+// right, and a row of buttons under the tab control, all for the window's extra width.
+void LayoutScanFrame(int group, int list, int scan, int stop, std::initializer_list<int> buttons);
+
 struct PageButton {
     int id;
     int captionKey;

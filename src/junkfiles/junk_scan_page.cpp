@@ -180,16 +180,8 @@ void Create() {
 }
 
 void Layout() {
-    const int w = App().extraWidth;
-    PlaceControl(IDC_JUNK_SCAN_GROUP, 116, 36, 703 + w, 228);
-    PlaceControl(IDC_JUNK_DRIVES, 126, 56, 590 + w, 198);
-    PlaceControl(IDC_JUNK_SCAN, 724 + w, 56, 88, 30);
-    PlaceControl(IDC_JUNK_STOP, 724 + w, 56, 88, 30);
-    int x = 108;
-    for (int id : {IDC_JUNK_REMOVE_ALL, IDC_JUNK_REMOVE_SELECTED, IDC_JUNK_RESULT_MENU, IDC_JUNK_HELP}) {
-        PlaceControl(id, x, 278, 130, 28);
-        x += 136;
-    }
+    LayoutScanFrame(IDC_JUNK_SCAN_GROUP, IDC_JUNK_DRIVES, IDC_JUNK_SCAN, IDC_JUNK_STOP,
+                    {IDC_JUNK_REMOVE_ALL, IDC_JUNK_REMOVE_SELECTED, IDC_JUNK_RESULT_MENU, IDC_JUNK_HELP});
     LayoutResultsList();
 }
 

@@ -321,16 +321,9 @@ void CreateScanTab(std::vector<int> &tabControls) {
 }
 
 void LayoutScanTab() {
+    LayoutScanFrame(IDC_REG_SCAN_GROUP, IDC_REG_METHODS, IDC_REG_SCAN, IDC_REG_STOP,
+                    {IDC_REG_FIX_ALL, IDC_REG_FIX_SELECTED, IDC_REG_OPEN_REGEDIT, IDC_REG_SCAN_HELP});
     const int w = App().extraWidth;
-    PlaceControl(IDC_REG_SCAN_GROUP, 116, 36, 703 + w, 228);
-    PlaceControl(IDC_REG_METHODS, 126, 56, 590 + w, 198);
-    PlaceControl(IDC_REG_SCAN, 724 + w, 56, 88, 30);
-    PlaceControl(IDC_REG_STOP, 724 + w, 56, 88, 30);
-    int x = 108;
-    for (int id : {IDC_REG_FIX_ALL, IDC_REG_FIX_SELECTED, IDC_REG_OPEN_REGEDIT, IDC_REG_SCAN_HELP}) {
-        PlaceControl(id, x, 278, 130, 28);
-        x += 136;
-    }
     PlaceControl(IDC_REG_RESULTS, 108, 312, 719 + w, 248 + App().extraHeight);
 }
 
