@@ -95,6 +95,35 @@ std::wstring CurrentUserSid() {
     return sid;
 }
 
+int CALLBACK NoteFace(const LOGFONTW *, const TEXTMETRICW *, DWORD, LPARAM found) {
+    *reinterpret_cast<bool *>(found) = true;
+    return 0;
+}
+
+// A font entry's value name is its face ("Arial (TrueType)", "Cambria & Cambria Math (TrueType)"). A face
+// the system has loaded is in use, wherever its file lies: the system also loads fonts from folders of its
+// own, so a file not found in the fonts folder alone does not make the entry stale.
+bool FaceInstalled(std::wstring_view valueName) {
+    std::wstring faces(valueName);
+    if (const size_t open = faces.rfind(L" ("); open != std::wstring::npos && faces.back() == L')') faces.resize(open);
+    HDC dc = GetDC(nullptr);
+    if (!dc) return true;
+    bool found = false;
+    for (size_t start = 0; start <= faces.size() && !found;) {
+        const size_t end = std::min(faces.find(L" & ", start), faces.size());
+        const std::wstring face = faces.substr(start, end - start);
+        if (!face.empty() && face.size() < LF_FACESIZE) {
+            LOGFONTW font{};
+            font.lfCharSet = DEFAULT_CHARSET;
+            face.copy(font.lfFaceName, face.size());
+            EnumFontFamiliesExW(dc, &font, NoteFace, reinterpret_cast<LPARAM>(&found), 0);
+        }
+        start = end + 3;
+    }
+    ReleaseDC(nullptr, dc);
+    return found;
+}
+
 std::wstring ShellFontsFolder() {
     wchar_t folder[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_FONTS, nullptr, SHGFP_TYPE_CURRENT, folder)) || !folder[0]) return {};
@@ -358,7 +387,7 @@ void Checker::Fonts(const KeyPlace &place, const std::wstring &folder) {
         } else {
             missing = IsPathMissing(data);
         }
-        if (missing)
+        if (missing && !FaceInstalled(value.name))
             Record({ShortKeyText(place.root, keyPath), std::wstring(value.name), data, FontFamily, false}, place.root,
                    keyPath);
         return true;

@@ -30,6 +30,21 @@ void MakeKey(const std::wstring &path) {
     ASSERT_TRUE(key);
 }
 
+int CALLBACK TakeFace(const LOGFONTW *font, const TEXTMETRICW *, DWORD, LPARAM face) {
+    *reinterpret_cast<std::wstring *>(face) = font->lfFaceName;
+    return font->lfFaceName[0] == L'@' ? 1 : 0; // not a vertical face
+}
+
+std::wstring AnyInstalledFace() {
+    std::wstring face;
+    HDC dc = GetDC(nullptr);
+    LOGFONTW font{};
+    font.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExW(dc, &font, TakeFace, reinterpret_cast<LPARAM>(&face), 0);
+    ReleaseDC(nullptr, dc);
+    return face;
+}
+
 std::string Bytes(const std::wstring &text) {
     return std::string(reinterpret_cast<const char *>(text.data()), text.size() * sizeof(wchar_t));
 }
@@ -245,6 +260,10 @@ TEST_F(FamilyTest, EmptyKeysFileTypesFontsUninstallAppPaths) {
     SetText(cu, base_ + L"Fonts", L"Gone (TrueType)", L"gone.ttf");
     SetText(cu, base_ + L"Fonts", L"Locked (TrueType)", L"locked.ttf");
     SetText(cu, base_ + L"Fonts", L"Elsewhere", folder_ + L"\\gone.fon");
+    // A face the system has loaded from a folder of its own is in use.
+    const std::wstring face = AnyInstalledFace();
+    ASSERT_FALSE(face.empty()) << "the system has fonts";
+    SetText(cu, base_ + L"Fonts", (face + L" (TrueType)").c_str(), L"norvane_absent.ttf");
     SetText(cu, base_ + L"Uninstall\\Good", L"UninstallString", L"x");
     SetText(cu, base_ + L"Uninstall\\Bad", L"DisplayName", L"x");
     SetText(cu, base_ + L"Uninstall\\Child", L"ParentKeyName", L"Good");
