@@ -87,10 +87,9 @@ std::optional<RegKeyCounts> QueryRegKeyCounts(HKEY key) {
 }
 
 bool ForEachRegSubkey(HKEY key, const std::function<bool(std::wstring_view name)> &visit) {
-    const auto counts = QueryRegKeyCounts(key);
-    if (!counts) return false;
-    // A key name has at most 255 characters; a longer report is not trusted for the first buffer.
-    std::vector<wchar_t> name(std::min<DWORD>(counts->cchMaxSubkeyName, 4096) + 1);
+    // A key name has at most 255 characters; the buffer still grows for a longer one. The key is not asked
+    // for its longest name first: a walk of the whole registry would pay a server call per key for it.
+    std::vector<wchar_t> name(256);
     for (DWORD index = 0;; ++index) {
         DWORD cch = static_cast<DWORD>(name.size());
         const LSTATUS rc = RegEnumKeyExW(key, index, name.data(), &cch, nullptr, nullptr, nullptr, nullptr);
@@ -115,11 +114,11 @@ std::vector<std::wstring> RegSubkeyNames(HKEY key) {
 }
 
 bool ForEachRegValue(HKEY key, DWORD cbDataLimit, const std::function<bool(const RegValueView &value)> &visit) {
-    const auto counts = QueryRegKeyCounts(key);
-    if (!counts) return false;
-    std::vector<wchar_t> name(std::min<DWORD>(counts->cchMaxValueName, 32767) + 1);
+    // Most names and data are short; both buffers grow when a value needs more (names up to 16,383
+    // characters, data up to the limit).
+    std::vector<wchar_t> name(256);
     // Room for a terminating NUL after the data, so that string data can be read as text in place.
-    std::vector<BYTE> data(std::min(counts->cbMaxValueData, cbDataLimit) + sizeof(wchar_t));
+    std::vector<BYTE> data(std::min<DWORD>(cbDataLimit, 1024) + sizeof(wchar_t));
     for (DWORD index = 0;; ++index) {
         RegValueView view;
         DWORD cchName = static_cast<DWORD>(name.size());
@@ -138,7 +137,7 @@ bool ForEachRegValue(HKEY key, DWORD cbDataLimit, const std::function<bool(const
             }
             if (rc != ERROR_SUCCESS) return false;
             if (cbData <= cbDataLimit) {
-                // The value grew within the limit since the key was asked: read it again with room for it.
+                // Longer than the buffer but within the limit: read it again with room for it.
                 if (data.size() < cbData + sizeof(wchar_t)) {
                     data.resize(cbData + sizeof(wchar_t));
                     --index;

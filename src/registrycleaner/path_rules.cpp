@@ -102,10 +102,6 @@ std::vector<std::wstring> PathForms(const std::wstring &path) {
     return forms;
 }
 
-bool Exists(const std::wstring &path) {
-    return ProbePath(path) == PathState::Present;
-}
-
 } // namespace
 
 bool HasSingleDriveColon(std::wstring_view text) {
@@ -184,18 +180,28 @@ bool IsPathMissing(std::wstring_view path) {
     return ProbePath(path) == PathState::Missing;
 }
 
-bool IsReferenceMissing(std::wstring_view original, std::wstring_view cut) {
-    if (!IsPathMissing(cut)) return false;
+PathState PathProbeCache::Probe(std::wstring_view path) {
+    const std::wstring key(path);
+    if (const auto found = states_.find(key); found != states_.end()) return found->second;
+    const PathState state = ProbePath(path);
+    states_.emplace(key, state);
+    return state;
+}
+
+bool IsReferenceMissing(std::wstring_view original, std::wstring_view cut, PathProbeCache *cache) {
+    auto probe = [cache](std::wstring_view path) { return cache ? cache->Probe(path) : ProbePath(path); };
+    auto exists = [&](const std::wstring &path) { return probe(path) == PathState::Present; };
+    if (probe(cut) != PathState::Missing) return false;
     std::wstring whole;
     for (wchar_t c : original)
         if (c != L'"') whole += c;
     if (!whole.empty() && whole[0] == L'@') whole.erase(0, 1);
     if (whole.empty() || whole == cut) return true;
-    if (Exists(whole)) return false;
+    if (exists(whole)) return false;
     for (size_t blank = whole.find(L' '); blank != std::wstring::npos; blank = whole.find(L' ', blank + 1)) {
         const std::wstring part = whole.substr(0, blank);
         if (part.empty() || part == cut) continue;
-        if (Exists(part) || Exists(part + L".exe")) return false;
+        if (exists(part) || exists(part + L".exe")) return false;
     }
     return true;
 }

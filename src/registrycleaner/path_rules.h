@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace nv {
 
@@ -29,10 +30,20 @@ PathState ProbePath(std::wstring_view path);
 // True only when the path is truly gone (ProbePath says Missing). The path is not modified.
 bool IsPathMissing(std::wstring_view path);
 
+// Remembers what ProbePath said about each text during one scan: registry strings name the same few files
+// thousands of times.
+class PathProbeCache {
+public:
+    PathState Probe(std::wstring_view path);
+
+private:
+    std::unordered_map<std::wstring, PathState> states_;
+};
+
 // A file reference taken from a registry string: `cut` is what ExtractFilePath left of `original`. It is
 // missing only when the cut path is missing and neither the whole string (without quotes) nor any part of
 // it that ends at a blank names something that exists, as the system resolves an unquoted command line.
-bool IsReferenceMissing(std::wstring_view original, std::wstring_view cut);
+bool IsReferenceMissing(std::wstring_view original, std::wstring_view cut, PathProbeCache *cache = nullptr);
 
 // Letters of the local fixed drives, upper case ("C" for a system with drive C: only).
 std::wstring FixedDriveLetters();

@@ -180,7 +180,7 @@ private:
     }
 
     // The file-reference test of the value-name and value-data checks; `cut` gets the extracted path.
-    bool IsMissingReference(const std::wstring &text, std::wstring &cut) const {
+    bool IsMissingReference(const std::wstring &text, std::wstring &cut) {
         if (text.size() < 4 || text.size() > 259) return false;
         if (ContainsNoCase(text, L"rundll")) return false;
         if (!HasSingleDriveColon(text)) return false;
@@ -188,7 +188,7 @@ private:
         if (!ExtractFilePath(cut, fileExclusions_)) return false;
         if (fixedOnly_ && !OnDriveOf(cut, fixedLetters_)) return false;
         if (!IsDrivePath(cut)) return false;
-        return IsReferenceMissing(text, cut);
+        return IsReferenceMissing(text, cut, &probes_);
     }
 
     // A finding is listed when its key is not excluded and can be opened for writing (only what can be
@@ -217,6 +217,7 @@ private:
     ExclusionSet keyExclusions_, fileExclusions_;
     bool fixedOnly_ = false;
     std::wstring fixedLetters_;
+    PathProbeCache probes_; // a scan is one look at the disk: each text is probed once
     bool stopped_ = false;
     bool problem_ = false;
     size_t count_ = 0;
@@ -316,7 +317,7 @@ void Checker::PathNamedValues(const KeyPlace &place, int family) {
         if (fileExclusions_.Excludes(name)) return true;
         std::wstring cut = name;
         ExtractFilePath(cut, fileExclusions_); // only the shortening counts here
-        if (!IsReferenceMissing(name, cut)) return true;
+        if (!IsReferenceMissing(name, cut, &probes_)) return true;
         Record({ShortKeyText(place.root, place.path), name, Text(value), family, false}, place.root, place.path);
         return !problem_;
     });
@@ -423,7 +424,8 @@ void Checker::AppPaths() {
             const size_t quote = path.find(L'"', 1);
             path = path.substr(1, quote == std::wstring::npos ? std::wstring::npos : quote - 1);
         }
-        if (IsReferenceMissing(*program, path)) RecordKey(place.root, place.path + name, AppPathFamily, *program);
+        if (IsReferenceMissing(*program, path, &probes_))
+            RecordKey(place.root, place.path + name, AppPathFamily, *program);
     }
 }
 
