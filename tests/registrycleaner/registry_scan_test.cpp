@@ -128,6 +128,11 @@ TEST_F(FamilyTest, ValueWalkFindsMissingDataAndNamesOnly) {
     SetText(cu, walk, (folder_ + L"\\gonename.dll").c_str(), L"stored");
     SetText(cu, walk, (folder_ + L"\\here.dll").c_str(), L"stored");
     SetText(cu, walk, L"cd drive", L"X:\\gone.exe");
+    SetText(cu, walk, L"installer", L"msiexec /x{5F1B8C1D-0000-4E3A-9C1F-123456789ABC}");
+    SetText(cu, walk, L"shell folder", L"::{20D04FE0-3AEA-1069-A2D8-08002B30309D}");
+    SetText(cu, walk, L"resource", L"@" + folder_ + L"\\here.dll,-123");
+    SetText(cu, walk, L"environment", L"%SystemRoot%\\notepad.exe");
+    SetText(cu, walk, L"unc", L"\\\\server\\share\\gone.exe");
     SetText(cu, walk, L"network drive", L"Y:\\gone.exe");
     // Data longer than 1,024 bytes is never tested, even when its text is short.
     SetBytes(cu, walk, L"too long", Bytes(folder_ + L"\\gone.exe") + std::string(1100, '\0'), REG_SZ);
@@ -147,6 +152,18 @@ TEST_F(FamilyTest, ValueWalkFindsMissingDataAndNamesOnly) {
     // With only the name test ticked the data findings go, and the other way round.
     EXPECT_EQ(Texts(Scan({ValueNameFamily})).size(), 1u);
     EXPECT_EQ(Texts(Scan({ValueDataFamily})).size(), 2u);
+}
+
+TEST_F(FamilyTest, TheCurrentUserIsWalkedOnceNotAlsoUnderHkeyUsers) {
+    SetText(HKEY_CURRENT_USER, base_ + L"Walk\\Twice", L"gone", folder_ + L"\\gone.exe");
+    loc_.valueWalks = {{HKEY_USERS, L""}, {HKEY_CURRENT_USER, base_ + L"Walk\\"}};
+    loc_.walkSkips = SystemRegistryLocations().walkSkips;
+    ASSERT_FALSE(loc_.walkSkips.empty());
+    const auto found = Scan({ValueDataFamily});
+    size_t twice = 0;
+    for (const RegistryFinding &finding : found)
+        twice += finding.key.find(L"\\Walk\\Twice\\") != std::wstring::npos ? 1 : 0;
+    EXPECT_EQ(twice, 1u);
 }
 
 TEST_F(FamilyTest, WalkerSkipRule) {
