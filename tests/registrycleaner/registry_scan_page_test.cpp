@@ -7,6 +7,7 @@
 #include "platform/registry.h"
 #include "registrycleaner/registry_scan_page.h"
 #include "res/resource.h"
+#include "support/launch_recorder.h"
 #include "support/program_fixture.h"
 #include <commctrl.h>
 
@@ -109,6 +110,20 @@ TEST_F(RegistryScanPageTest, ScanListsFindingsInShortKeyNotationWithStatusTexts)
     EXPECT_NE(summary.find(L"2"), std::wstring::npos) << testing::PrintToString(summary);
     EXPECT_EQ(summary, regclean::ScanStatusText());
     EXPECT_EQ(StatusText(0), std::wstring(ReadLanguageText(L"REG", 143)));
+
+    // Registry Editor opens at the finding's key, in the full form without the trailing backslash.
+    {
+        nvtest::LaunchRecorder recorder;
+        ListView_SetItemState(results, 0, LVIS_SELECTED, LVIS_SELECTED);
+        Command(IDC_REG_OPEN_REGEDIT);
+        ASSERT_EQ(recorder.launched.size(), 1u);
+        EXPECT_EQ(recorder.launched[0].file, L"regedit.exe");
+        UniqueKey regedit =
+            OpenRegKey(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit", KEY_READ);
+        EXPECT_EQ(ReadRegText(regedit.get(), L"LastKey").value_or(L"?"),
+                  L"HKEY_CURRENT_USER\\" + key_->path() + L"\\Walk");
+        ListView_SetItemState(results, 0, 0, LVIS_SELECTED);
+    }
 
     // The next scan sees the key excluded from the results.
     ListView_SetItemState(results, 1, LVIS_SELECTED, LVIS_SELECTED);
