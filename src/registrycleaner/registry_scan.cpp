@@ -130,6 +130,15 @@ std::wstring ShellFontsFolder() {
     return folder;
 }
 
+// An exclusion row without text would hold every key and every path: such a row is no exclusion.
+std::vector<RuleRow> Usable(const std::vector<RuleRow> *rows) {
+    std::vector<RuleRow> usable;
+    if (rows)
+        for (const RuleRow &row : *rows)
+            if (!row.text.empty()) usable.push_back(row);
+    return usable;
+}
+
 // One run of checks: a scan with a sink, or a probe that stops at the first problem. Each run has its own
 // work queues and its own stop source, so runs on other threads never disturb it.
 class Checker {
@@ -137,8 +146,8 @@ public:
     Checker(const RegistryLocations &locations, std::function<bool()> stopRequested, const RegistryScanSink *sink,
             const RegistryScanRequest *request)
         : loc_(locations), stopRequested_(std::move(stopRequested)), sink_(sink),
-          keyExclusions_(request ? request->keyExclusions : std::vector<RuleRow>{}),
-          fileExclusions_(request ? request->fileExclusions : std::vector<RuleRow>{}) {
+          keyExclusions_(Usable(request ? &request->keyExclusions : nullptr)),
+          fileExclusions_(Usable(request ? &request->fileExclusions : nullptr)) {
         fixedOnly_ = request && request->fixedDrivesOnly;
         if (fixedOnly_) fixedLetters_ = FixedDriveLetters();
         lastFlush_ = GetTickCount64();

@@ -203,7 +203,9 @@ TEST_F(FamilyTest, KeyExclusionsAreSubstringsAndApplyToEveryFamily) {
     MakeKey(base_ + L"Soft\\Empty excluded");
     MakeKey(base_ + L"Uninstall\\Excluded entry");
     RegistryScanRequest request;
-    request.keyExclusions = {{true, L"EXCLUDED"}, {false, L"kept"}};
+    // An empty row would hold every key; a huge one holds none.
+    request.keyExclusions = {{true, L"EXCLUDED"}, {false, L"kept"}, {true, L""}, {true, std::wstring(5000, L'x')}};
+    request.fileExclusions = {{true, L""}};
     const auto texts = Texts(Scan({ValueDataFamily, EmptyKeyFamily, UninstallFamily}, request));
     EXPECT_EQ(texts, (std::set<std::wstring>{L"~\\Walk\\Kept\\|gone|@\\gone.exe|1"}));
 }
