@@ -147,6 +147,13 @@ for ids, glyph, colour in SHORTCUTS:
     for icon_id in ids:
         ICONS[icon_id] = (glyph, colour)
 
+# Registry Cleaner: one icon per check family, in the order of the methods list (20072 to 20077 are spare).
+FAMILIES = ['document', 'document', 'restore', 'book', 'gears', 'gears', 'disk', 'folder', 'document', 'language',
+            'uninstall', 'run', 'list', 'folder', 'registry', 'registry', 'registry', 'registry', 'registry',
+            'registry']
+for i, glyph in enumerate(FAMILIES):
+    ICONS[20058 + i] = (glyph, ['purple', 'teal', 'orange', 'blue'][i % 4])
+
 # Menu pictures, one per command, and the option marks.
 MENU = {30000: ('notepad', 'blue'), 30001: ('folder', 'orange'), 30002: ('document', 'slate'),
         30004: ('document', 'slate'), 30006: ('document', 'slate'), 30008: ('home', 'blue'),

@@ -1,11 +1,21 @@
 // How a worker hands data to a list on the user-interface thread: a heap object posted as lParam, owned by
-// the message from then on. A full message queue refuses a post: the worker waits for room rather than
-// losing what it found, for as long as the window is there.
+// the message from then on, and the WM_APP messages every page's workers use (one list, so no two pages'
+// messages collide). A full message queue refuses a post: the worker waits for room rather than losing what
+// it found, for as long as the window is there.
 #pragma once
 #include <windows.h>
 #include <memory>
 
 namespace nv {
+
+enum : UINT {
+    // Junk Files results list.
+    kJunkMessageFirst = WM_APP + 0x150,
+    // Registry Cleaner results list.
+    kRegistryMessageFirst = WM_APP + 0x170,
+    // Privacy Cleaner shred list.
+    kShredderMessageFirst = WM_APP + 0x190,
+};
 
 inline bool PostPatiently(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     for (int attempt = 0; attempt < 500; ++attempt) {

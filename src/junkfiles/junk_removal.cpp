@@ -18,8 +18,8 @@ bool IsJunkFolderRow(const ResultRow &row) {
 
 } // namespace
 
-bool ExclusionSet::ExcludesRow(const ResultRow &row) const {
-    return row.isFolder ? ExcludesFolder(row.path) : Excludes(row.path);
+static bool RowIsExcluded(const ExclusionSet &exclusions, const ResultRow &row) {
+    return row.isFolder ? exclusions.ExcludesFolder(row.path) : exclusions.Excludes(row.path);
 }
 
 void RemoveJunkRows(const std::vector<ResultRow> &rows, RemoveMode mode, const std::wstring &moveFolder,
@@ -28,7 +28,7 @@ void RemoveJunkRows(const std::vector<ResultRow> &rows, RemoveMode mode, const s
     std::vector<bool> excluded(rows.size());
     std::unordered_map<std::wstring, size_t> folderRows;
     for (size_t i = 0; i < rows.size(); ++i) {
-        excluded[i] = exclusions.ExcludesRow(rows[i]);
+        excluded[i] = RowIsExcluded(exclusions, rows[i]);
         if (!excluded[i] && IsJunkFolderRow(rows[i])) folderRows.emplace(Upper(rows[i].path), i);
     }
     // Each row below a junk-folder row goes with the highest such row above it.

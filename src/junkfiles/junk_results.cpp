@@ -33,7 +33,7 @@ namespace {
 
 // Messages the workers post to the results list; wParam carries the run they belong to.
 enum : UINT {
-    kBeginMessage = WM_APP + 0x150, // lParam: progress range
+    kBeginMessage = kJunkMessageFirst, // lParam: progress range
     kRowsMessage,                   // lParam: std::vector<ResultRow> *
     kStatusMessage,                 // lParam: std::wstring * (the path being examined)
     kStepMessage,

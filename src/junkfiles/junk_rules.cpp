@@ -11,99 +11,19 @@ namespace nv {
 
 namespace {
 
-// The whole stored value, however long: rule texts are not cut on their way through the program.
-std::wstring ReadWholeValue(const wchar_t *section, const wchar_t *key) {
-    std::vector<wchar_t> buffer(1024);
-    for (;;) {
-        const DWORD cch = GetPrivateProfileStringW(section, key, L"", buffer.data(), static_cast<DWORD>(buffer.size()),
-                                                   Paths().SettingsFile.c_str());
-        if (cch + 1 < buffer.size() || buffer.size() >= (1u << 24)) return std::wstring(buffer.data(), cch);
-        buffer.resize(buffer.size() * 4);
-    }
-}
-
-std::wstring SectionBlock(const std::vector<std::wstring> &values) {
-    std::wstring block;
-    for (size_t i = 0; i < values.size(); ++i) {
-        block += std::to_wstring(i);
-        block += L'=';
-        block += values[i];
-        block += L'\0';
-    }
-    return block;
-}
-
 // Every built-in place keeps its row, and so its position, whether or not it resolves here: the ticks of
 // TRASHCHECK are stored by position. One that does not resolve has no path and is never scanned.
 void AddBuiltIn(std::vector<JunkRule> &rows, const std::wstring &path, const std::wstring &description) {
     rows.push_back({false, path, description, true});
 }
 
-// The values of keys "0", "1", ... of a section, up to the first key that is missing or empty, read with
-// one look at the section.
-std::vector<std::wstring> NumberedValues(const wchar_t *section) {
-    std::unordered_map<std::wstring, std::wstring> byKey;
-    for (auto &[key, value] : ReadSettingSection(section))
-        byKey.emplace(std::move(key), std::move(value));
-    std::vector<std::wstring> values;
-    for (size_t key = 0;; ++key) {
-        const auto found = byKey.find(std::to_wstring(key));
-        if (found == byKey.end() || found->second.empty()) break;
-        values.push_back(std::move(found->second));
-    }
-    return values;
-}
-
 } // namespace
-
-JunkRule ParseRuleValue(std::wstring_view value) {
-    JunkRule rule;
-    if (value.empty()) return rule;
-    rule.ticked = value[0] == L'1';
-    const std::wstring_view rest = value.substr(1);
-    const size_t mark = rest.find(L'>');
-    rule.text = rest.substr(0, mark);
-    if (mark != std::wstring_view::npos) rule.description = rest.substr(mark + 1);
-    return rule;
-}
-
-std::wstring FormatRuleValue(const JunkRule &rule) {
-    std::wstring value = rule.ticked ? L"1" : L"0";
-    value += rule.text;
-    value += L'>';
-    value += rule.description;
-    for (wchar_t &c : value)
-        if (c == L'\r' || c == L'\n' || c == L'\0') c = L' ';
-    return value;
-}
-
-std::vector<JunkRule> ReadRuleSection(const wchar_t *section) {
-    std::vector<JunkRule> rows;
-    for (const std::wstring &value : NumberedValues(section))
-        rows.push_back(ParseRuleValue(value));
-    return rows;
-}
-
-void WriteRuleSection(const wchar_t *section, const std::vector<JunkRule> &rows) {
-    std::vector<std::wstring> values;
-    for (const JunkRule &rule : rows)
-        values.push_back(FormatRuleValue(rule));
-    WriteSettingSection(section, SectionBlock(values));
-}
 
 bool RestoreRuleDefaults(const wchar_t *section, const wchar_t *defaultSection, bool ask, HWND owner) {
     if (ask && Ask(owner, LanguageText(L"FILE", 87), LanguageText(L"FILE", 86), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     WriteSettingSection(section, SectionBlock(NumberedValues(defaultSection)));
     return true;
-}
-
-void StoreRuleTick(const wchar_t *section, int index, bool ticked) {
-    const std::wstring key = std::to_wstring(index);
-    std::wstring value = ReadWholeValue(section, key.c_str());
-    if (value.empty()) return;
-    value[0] = ticked ? L'1' : L'0';
-    WriteSettingText(section, key.c_str(), value.c_str());
 }
 
 std::vector<JunkRule> BuiltInJunkFolders() {
@@ -157,10 +77,6 @@ void SaveJunkFolders(const std::vector<JunkRule> &rows) {
 
 void StoreJunkFolderTick(int index, bool ticked) {
     WriteSettingText(kJunkFolderTicks, std::to_wstring(index).c_str(), ticked ? L"1" : L"0");
-}
-
-bool RuleUsable(const JunkRule &rule, size_t textLimit) {
-    return rule.ticked && rule.text.size() <= textLimit;
 }
 
 JunkFilesOptions ReadJunkFilesOptions() {

@@ -1,13 +1,15 @@
 // The Junk Files rule lists (file masks, junk folders, exclusions), their options and the drive choice,
-// as kept in the settings file. Lists are stored as keys "0", "1", ... without gaps; each value is one
-// tick character ("1" ticked, anything else not), the text, ">" and the description.
+// as kept in the settings file (the list storage itself is app/rule_list.h).
 #pragma once
+#include "app/rule_list.h"
 #include <windows.h>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace nv {
+
+using JunkRule = RuleRow;
 
 // Settings sections.
 inline constexpr wchar_t kMaskSection[] = L"TRASHFILES";
@@ -22,38 +24,10 @@ inline constexpr wchar_t kJunkOptionSection[] = L"SFOPTIONS";
 inline constexpr wchar_t kScanDriveSection[] = L"SCANFILESDRIVES";
 inline constexpr wchar_t kUninstallDriveSection[] = L"UNINSTALLDRIVES";
 
-// The longest text of a mask or exclusion row, and of a junk-folder row. A row whose text is longer is
-// kept as it is stored (so that saving loses nothing) but takes no part in a scan: a junk-folder path cut
-// short would name a different, shorter folder.
-constexpr size_t kRuleTextLimit = 1023;
-constexpr size_t kJunkFolderTextLimit = 1000;
-
-struct JunkRule {
-    bool ticked = false;
-    std::wstring text;
-    std::wstring description;
-    bool builtIn = false; // junk-folder list only: one of the built-in folders
-};
-
-// One stored value: flag character, text up to the first ">" after the flag, description after it.
-JunkRule ParseRuleValue(std::wstring_view value);
-// The stored form "0text>description" / "1text>description". Line breaks become spaces, since the
-// settings file holds one value per line.
-std::wstring FormatRuleValue(const JunkRule &rule);
-
-// Reads keys "0", "1", ... of a section, stopping at the first key that is missing or empty.
-std::vector<JunkRule> ReadRuleSection(const wchar_t *section);
-// Replaces the section with the rows, numbered from "0".
-void WriteRuleSection(const wchar_t *section, const std::vector<JunkRule> &rows);
-
 // Copies keys "0", "1", ... of the default section over the section (emptied first). When `ask` is true
 // the question FILE/87 (caption FILE/86) is asked first and anything but Yes leaves all as it was.
 // Returns whether it ran.
 bool RestoreRuleDefaults(const wchar_t *section, const wchar_t *defaultSection, bool ask, HWND owner = nullptr);
-
-// A tick change of row `index` of a mask or exclusion list: rewrites only the flag character of the stored
-// value. Nothing is written when the row has no stored value.
-void StoreRuleTick(const wchar_t *section, int index, bool ticked);
 
 // Junk folders: the built-in rows that resolve on this system, then the user rows of TRASHFOLDERS, then
 // every row's tick from TRASHCHECK (a missing key means not ticked).
@@ -62,9 +36,6 @@ std::vector<JunkRule> LoadJunkFolders();
 // Writes the user rows to TRASHFOLDERS (built-in rows never) and one TRASHCHECK key per row.
 void SaveJunkFolders(const std::vector<JunkRule> &rows);
 void StoreJunkFolderTick(int index, bool ticked);
-
-// Whether a rule's text may be used by a scan (see the limits above).
-bool RuleUsable(const JunkRule &rule, size_t textLimit);
 
 // Options of section SFOPTIONS.
 struct JunkFilesOptions {

@@ -288,30 +288,6 @@ JunkScanTotals RunJunkScan(const JunkScanRequest &request, ScanState &state, con
     return scan.Finish(false);
 }
 
-ExclusionSet::ExclusionSet(const std::vector<JunkRule> &exclusions) {
-    for (size_t i = exclusions.size(); i-- > 0;)
-        if (RuleUsable(exclusions[i], kRuleTextLimit)) upper_.push_back(Upper(exclusions[i].text));
-}
-
-bool ExclusionSet::Excludes(std::wstring_view path) const {
-    if (upper_.empty()) return false;
-    const std::wstring upperPath = Upper(path);
-    for (const std::wstring &text : upper_)
-        if (upperPath.find(text) != std::wstring::npos) return true;
-    return false;
-}
-
-bool ExclusionSet::ExcludesFolder(std::wstring_view path) const {
-    if (upper_.empty()) return false;
-    std::wstring withSeparator(path);
-    if (withSeparator.empty() || withSeparator.back() != L'\\') withSeparator.push_back(L'\\');
-    return Excludes(withSeparator);
-}
-
-bool IsExcluded(const std::wstring &path, const std::vector<JunkRule> &exclusions) {
-    return ExclusionSet(exclusions).Excludes(path);
-}
-
 bool CanOpenForRead(const std::wstring &path) {
     UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -60,21 +60,6 @@ JunkScanTotals RunJunkScan(const JunkScanRequest &request, ScanState &state, con
 
 // ---- tests shared with the shortcut scan -----------------------------------------------------------
 
-// The ticked, usable exclusion texts, upper-cased once for the many paths they are tested against.
-class ExclusionSet {
-public:
-    explicit ExclusionSet(const std::vector<JunkRule> &exclusions);
-    bool Excludes(std::wstring_view path) const; // the path contains one of the texts, in any case
-    // A folder is tested as its path with a closing "\", so that "C:\Windows\Installer\" excludes the
-    // folder itself as well as what it holds.
-    bool ExcludesFolder(std::wstring_view path) const;
-    bool ExcludesRow(const ResultRow &row) const;
-
-private:
-    std::vector<std::wstring> upper_;
-};
-bool IsExcluded(const std::wstring &path, const std::vector<JunkRule> &exclusions);
-
 bool CanOpenForRead(const std::wstring &path);
 // The rule that filters what a wildcard listing returns (short names and longer extensions).
 bool MaskMatches(std::wstring_view mask, std::wstring_view name);

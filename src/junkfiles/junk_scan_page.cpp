@@ -1,16 +1,14 @@
 // The scan tab of the Junk Files page: the drive list, Scan and Stop, the result buttons and the progress
 // bar. The results list and the workers that fill and empty it are in junk_results.cpp.
 #include "junkfiles/junk_scan_page.h"
-#include "app/menu.h"
 #include "app/app_state.h"
 #include "app/helpers.h"
 #include "app/main_window.h"
+#include "app/page_controls.h"
 #include "app/settings.h"
 #include "junkfiles/junk_page_parts.h"
 #include "junkfiles/junk_results.h"
 #include "res/resource.h"
-#include "ui/button_ex.h"
-#include "ui/menu_banner.h"
 #include <commctrl.h>
 #include <windowsx.h>
 
@@ -27,26 +25,6 @@ ScanTabState g;
 
 constexpr int kDriveIconCount = 8;
 
-struct Column {
-    int headerKey;
-    int width;
-    int format;
-};
-constexpr Column kDriveColumns[] = {
-    {1, 90, LVCFMT_LEFT}, {2, 130, LVCFMT_LEFT}, {3, 200, LVCFMT_LEFT}, {4, 102, LVCFMT_RIGHT}, {5, 102, LVCFMT_RIGHT}};
-
-struct ButtonInfo {
-    int id;
-    int captionKey;
-    int tipKey; // 0: none
-    bool disabled;
-};
-constexpr ButtonInfo kButtons[] = {
-    {IDC_JUNK_SCAN, 6, 0, false},         {IDC_JUNK_STOP, 8, 0, false},
-    {IDC_JUNK_REMOVE_ALL, 10, 11, true},  {IDC_JUNK_REMOVE_SELECTED, 12, 13, true},
-    {IDC_JUNK_RESULT_MENU, 14, 15, true}, {IDC_JUNK_HELP, 16, 17, false},
-};
-
 int DriveIcon(int type) {
     switch (type) {
     case DRIVE_NO_ROOT_DIR: return 6;
@@ -60,26 +38,12 @@ int DriveIcon(int type) {
     }
 }
 
-void Place(int id, int x, int y, int w, int h) {
-    if (HWND control = PageControl(id)) SetWindowPos(control, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 HWND MakeDriveList() {
     const AppState &app = App();
-    HWND list = CreateWindowExW(
-        0, WC_LISTVIEWW, L"", WS_CHILD | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL, 0, 0,
-        0, 0, app.mainWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_JUNK_DRIVES)), app.instance, nullptr);
+    HWND list = CreateReportList(IDC_JUNK_DRIVES, LVS_SHOWSELALWAYS | LVS_SINGLESEL,
+                                 LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER, L"FILE",
+                                 {{1, 90}, {2, 130}, {3, 200}, {4, 102, LVCFMT_RIGHT}, {5, 102, LVCFMT_RIGHT}});
     if (!list) return nullptr;
-    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(app.normalFont), FALSE);
-    ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-    for (int i = 0; i < static_cast<int>(std::size(kDriveColumns)); ++i) {
-        std::wstring header = LanguageText(L"FILE", kDriveColumns[i].headerKey);
-        LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH | LVCF_FMT};
-        column.fmt = kDriveColumns[i].format;
-        column.cx = kDriveColumns[i].width;
-        column.pszText = header.data();
-        ListView_InsertColumn(list, i, &column);
-    }
     if (!g.driveImages) {
         g.driveImages = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, kDriveIconCount, 0);
         for (int i = 0; i < kDriveIconCount; ++i) {
@@ -177,14 +141,11 @@ void StopScan() {
 }
 
 void ShowDriveMenu(POINT screen) {
-    HMENU menu = CreatePopupMenu();
-    if (!menu) return;
-    AppendMenuW(menu, MF_STRING, IDM_JUNK_DRIVE_EXPLORE, ReadLanguageText(L"FILE", 114));
-    AppendMenuW(menu, MF_STRING, IDM_JUNK_DRIVE_PROPERTIES, ReadLanguageText(L"FILE", 115));
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, IDM_JUNK_DRIVE_REFRESH, ReadLanguageText(L"FILE", 108));
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    TrackListMenu(menu, screen, L"Drives");
+    ShowListMenu({{IDM_JUNK_DRIVE_EXPLORE, L"FILE", 114},
+                  {IDM_JUNK_DRIVE_PROPERTIES, L"FILE", 115},
+                  {0, nullptr, 0},
+                  {IDM_JUNK_DRIVE_REFRESH, L"FILE", 108}},
+                 L"Drives", screen);
 }
 
 // ---- the part's operations ----
@@ -192,16 +153,13 @@ void ShowDriveMenu(POINT screen) {
 void Create() {
     const AppState &app = App();
     g.status1.clear();
-    HWND group = CreateWindowExW(0, WC_BUTTONW, ReadLanguageText(L"FILE", 59), WS_CHILD | BS_GROUPBOX, 0, 0, 0, 0,
-                                 app.mainWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_JUNK_SCAN_GROUP)),
-                                 app.instance, nullptr);
-    SendMessageW(group, WM_SETFONT, reinterpret_cast<WPARAM>(app.normalFont), FALSE);
-    for (const ButtonInfo &info : kButtons) {
-        HWND button = CreateButtonEx(LanguageText(L"FILE", info.captionKey).c_str(),
-                                     BxTabStop | static_cast<DWORD>(app.buttonLook) | (info.disabled ? WS_DISABLED : 0),
-                                     0, 0, 0, 0, app.mainWindow, info.id);
-        if (button && info.tipKey) SetButtonTooltip(button, LanguageText(L"FILE", info.tipKey).c_str());
-    }
+    CreateGroupBox(IDC_JUNK_SCAN_GROUP, ReadLanguageText(L"FILE", 59));
+    CreatePageButtons(L"FILE", {{IDC_JUNK_SCAN, 6, 0, false},
+                                {IDC_JUNK_STOP, 8, 0, false},
+                                {IDC_JUNK_REMOVE_ALL, 10, 11, true},
+                                {IDC_JUNK_REMOVE_SELECTED, 12, 13, true},
+                                {IDC_JUNK_RESULT_MENU, 14, 15, true},
+                                {IDC_JUNK_HELP, 16, 17, false}});
     CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 0, 0, app.mainWindow,
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_JUNK_PROGRESS)), app.instance, nullptr);
     MakeDriveList();
@@ -222,16 +180,8 @@ void Create() {
 }
 
 void Layout() {
-    const int w = App().extraWidth;
-    Place(IDC_JUNK_SCAN_GROUP, 116, 36, 703 + w, 228);
-    Place(IDC_JUNK_DRIVES, 126, 56, 590 + w, 198);
-    Place(IDC_JUNK_SCAN, 724 + w, 56, 88, 30);
-    Place(IDC_JUNK_STOP, 724 + w, 56, 88, 30);
-    int x = 108;
-    for (int id : {IDC_JUNK_REMOVE_ALL, IDC_JUNK_REMOVE_SELECTED, IDC_JUNK_RESULT_MENU, IDC_JUNK_HELP}) {
-        Place(id, x, 278, 130, 28);
-        x += 136;
-    }
+    LayoutScanFrame(IDC_JUNK_SCAN_GROUP, IDC_JUNK_DRIVES, IDC_JUNK_SCAN, IDC_JUNK_STOP,
+                    {IDC_JUNK_REMOVE_ALL, IDC_JUNK_REMOVE_SELECTED, IDC_JUNK_RESULT_MENU, IDC_JUNK_HELP});
     LayoutResultsList();
 }
 

@@ -1,4 +1,5 @@
 #include "platform/registry.h"
+#include <algorithm>
 
 namespace nv {
 
@@ -10,8 +11,8 @@ UniqueKey OpenRegKey(HKEY root, const std::wstring &path, REGSAM access) {
 
 UniqueKey CreateRegKey(HKEY root, const std::wstring &path, REGSAM access) {
     UniqueKey key;
-    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, key.put(),
-                        nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, key.put(), nullptr) !=
+        ERROR_SUCCESS)
         key.release();
     return key;
 }
@@ -57,6 +58,204 @@ bool WriteRegDword(HKEY key, const wchar_t *valueName, DWORD value) {
 bool WriteRegText(HKEY key, const wchar_t *valueName, const std::wstring &text) {
     return RegSetValueExW(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
                           static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+std::optional<RegValue> ReadRegValue(HKEY key, const wchar_t *valueName) {
+    RegValue value;
+    value.data.resize(256);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        DWORD cb = static_cast<DWORD>(value.data.size());
+        const LSTATUS rc = RegQueryValueExW(key, valueName, nullptr, &value.type, value.data.data(), &cb);
+        if (rc == ERROR_MORE_DATA) {
+            value.data.resize(cb);
+            continue;
+        }
+        if (rc != ERROR_SUCCESS) return std::nullopt;
+        value.data.resize(cb);
+        return value;
+    }
+    return std::nullopt;
+}
+
+std::optional<RegKeyCounts> QueryRegKeyCounts(HKEY key) {
+    RegKeyCounts counts;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &counts.subkeys, &counts.cchMaxSubkeyName, nullptr,
+                         &counts.values, &counts.cchMaxValueName, &counts.cbMaxValueData, nullptr,
+                         nullptr) != ERROR_SUCCESS)
+        return std::nullopt;
+    return counts;
+}
+
+bool ForEachRegSubkey(HKEY key, const std::function<bool(std::wstring_view name)> &visit) {
+    // A key name has at most 255 characters; the buffer still grows for a longer one. The key is not asked
+    // for its longest name first: a walk of the whole registry would pay a server call per key for it.
+    std::vector<wchar_t> name(256);
+    for (DWORD index = 0;; ++index) {
+        DWORD cch = static_cast<DWORD>(name.size());
+        const LSTATUS rc = RegEnumKeyExW(key, index, name.data(), &cch, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS) return true;
+        if (rc == ERROR_MORE_DATA && name.size() < 32768) {
+            name.resize(std::min<size_t>(name.size() * 2 + 256, 32768));
+            --index;
+            continue;
+        }
+        if (rc != ERROR_SUCCESS) return false;
+        if (!visit(std::wstring_view(name.data(), cch))) return false;
+    }
+}
+
+std::vector<std::wstring> RegSubkeyNames(HKEY key) {
+    std::vector<std::wstring> names;
+    ForEachRegSubkey(key, [&](std::wstring_view name) {
+        names.emplace_back(name);
+        return true;
+    });
+    return names;
+}
+
+bool ForEachRegValue(HKEY key, DWORD cbDataLimit, const std::function<bool(const RegValueView &value)> &visit) {
+    // Most names and data are short; both buffers grow when a value needs more (names up to 16,383
+    // characters, data up to the limit).
+    std::vector<wchar_t> name(256);
+    // Room for a terminating NUL after the data, so that string data can be read as text in place.
+    std::vector<BYTE> data(std::min<DWORD>(cbDataLimit, 1024) + sizeof(wchar_t));
+    for (DWORD index = 0;; ++index) {
+        RegValueView view;
+        DWORD cchName = static_cast<DWORD>(name.size());
+        DWORD cbData = static_cast<DWORD>(data.size() - sizeof(wchar_t));
+        LSTATUS rc = RegEnumValueW(key, index, name.data(), &cchName, nullptr, &view.type, data.data(), &cbData);
+        if (rc == ERROR_NO_MORE_ITEMS) return true;
+        if (rc == ERROR_MORE_DATA) {
+            // Either the name or the data is longer than its buffer: ask for the sizes without the data.
+            cchName = static_cast<DWORD>(name.size());
+            cbData = 0;
+            rc = RegEnumValueW(key, index, name.data(), &cchName, nullptr, &view.type, nullptr, &cbData);
+            if (rc == ERROR_MORE_DATA && name.size() < 32768) {
+                name.resize(32768);
+                --index;
+                continue;
+            }
+            if (rc != ERROR_SUCCESS) return false;
+            if (cbData <= cbDataLimit) {
+                // Longer than the buffer but within the limit: read it again with room for it.
+                if (data.size() < cbData + sizeof(wchar_t)) {
+                    data.resize(cbData + sizeof(wchar_t));
+                    --index;
+                    continue;
+                }
+                return false;
+            }
+            view.fits = false;
+            cbData = 0;
+        } else if (rc != ERROR_SUCCESS) {
+            return false;
+        }
+        data[cbData] = 0;
+        data[cbData + 1] = 0;
+        view.name = std::wstring_view(name.data(), cchName);
+        view.data = view.fits ? data.data() : nullptr;
+        view.cbData = cbData;
+        if (!visit(view)) return false;
+    }
+}
+
+namespace {
+
+struct RootName {
+    HKEY root;
+    const wchar_t *full;
+    const wchar_t *abbreviation;
+    const wchar_t *shortPrefix; // nullptr: no short notation
+};
+
+const RootName kRoots[] = {
+    {HKEY_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE", L"HKLM", L"HKLM: "},
+    {HKEY_CURRENT_USER, L"HKEY_CURRENT_USER", L"HKCU", L"HKCU: "},
+    {HKEY_USERS, L"HKEY_USERS", L"HKU", L"HKUS: "},
+    {HKEY_CLASSES_ROOT, L"HKEY_CLASSES_ROOT", L"HKCR", L"HKCR: "},
+    {HKEY_CURRENT_CONFIG, L"HKEY_CURRENT_CONFIG", L"HKCC", nullptr},
+};
+
+bool EqualNoCase(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() && CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                                        static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool StartsNoCase(std::wstring_view text, std::wstring_view prefix) {
+    return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+} // namespace
+
+HKEY ParseRootName(std::wstring_view name) {
+    for (const RootName &root : kRoots)
+        if (EqualNoCase(name, root.full) || EqualNoCase(name, root.abbreviation)) return root.root;
+    if (EqualNoCase(name, L"HKUS")) return HKEY_USERS;
+    return nullptr;
+}
+
+bool ParseKeyText(std::wstring_view text, HKEY &root, std::wstring &path) {
+    if (HKEY shortRoot = ShortKeyRoot(text); shortRoot && text.size() >= 6 && text.substr(4, 2) == L": ") {
+        root = shortRoot;
+        path = ShortKeyPath(text);
+        return true;
+    }
+    const size_t slash = text.find(L'\\');
+    HKEY named = ParseRootName(text.substr(0, slash));
+    if (!named) return false;
+    root = named;
+    path = slash == std::wstring_view::npos ? std::wstring() : std::wstring(text.substr(slash + 1));
+    return true;
+}
+
+const wchar_t *ShortKeyPrefix(HKEY root) {
+    for (const RootName &entry : kRoots)
+        if (entry.root == root) return entry.shortPrefix;
+    return nullptr;
+}
+
+std::wstring ShortKeyText(HKEY root, std::wstring_view path) {
+    const wchar_t *prefix = ShortKeyPrefix(root);
+    if (!prefix) return {};
+    std::wstring text = prefix;
+    text += path;
+    return text;
+}
+
+HKEY ShortKeyRoot(std::wstring_view shortText) {
+    if (shortText.size() < 4) return nullptr;
+    switch (shortText[3]) {
+    case L'M': return HKEY_LOCAL_MACHINE;
+    case L'U': return HKEY_CURRENT_USER;
+    case L'S': return HKEY_USERS;
+    case L'R': return HKEY_CLASSES_ROOT;
+    default: return nullptr;
+    }
+}
+
+std::wstring_view ShortKeyPath(std::wstring_view shortText) {
+    return shortText.size() > 6 ? shortText.substr(6) : std::wstring_view();
+}
+
+std::wstring ShortToFullKeyText(std::wstring_view shortText) {
+    HKEY root = ShortKeyRoot(shortText);
+    if (!root) return {};
+    std::wstring text;
+    for (const RootName &entry : kRoots)
+        if (entry.root == root) text = entry.full;
+    text += L'\\';
+    text += ShortKeyPath(shortText);
+    if (text.size() > 1 && text.back() == L'\\') text.pop_back();
+    return text;
+}
+
+std::wstring FullToShortKeyText(std::wstring_view text) {
+    for (const RootName &entry : kRoots) {
+        if (!entry.shortPrefix) continue;
+        const std::wstring full = std::wstring(entry.full) + L'\\';
+        if (StartsNoCase(text, full)) return entry.shortPrefix + std::wstring(text.substr(full.size()));
+    }
+    return std::wstring(text);
 }
 
 } // namespace nv

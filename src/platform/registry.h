@@ -1,8 +1,10 @@
 // Registry access shared by every tool.
 #pragma once
 #include "platform/handles.h"
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nv {
@@ -21,5 +23,65 @@ std::optional<std::wstring> ReadRegText(HKEY key, const wchar_t *valueName);
 std::optional<DWORD> ReadRegDword(HKEY key, const wchar_t *valueName);
 bool WriteRegDword(HKEY key, const wchar_t *valueName, DWORD value);
 bool WriteRegText(HKEY key, const wchar_t *valueName, const std::wstring &text);
+
+// ---- views ----
+// The 64-bit and the 32-bit (WOW64) view of the keys that have both; added to the access of an open.
+constexpr REGSAM kView64 = KEY_WOW64_64KEY;
+constexpr REGSAM kView32 = KEY_WOW64_32KEY;
+
+// ---- raw values ----
+struct RegValue {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data; // exactly the stored bytes, of any size
+};
+// Reads a value of any type and size (retrying while it grows); nullopt when it is missing or unreadable.
+std::optional<RegValue> ReadRegValue(HKEY key, const wchar_t *valueName);
+
+// ---- enumeration ----
+struct RegKeyCounts {
+    DWORD subkeys = 0;
+    DWORD values = 0;
+    DWORD cchMaxSubkeyName = 0;
+    DWORD cchMaxValueName = 0;
+    DWORD cbMaxValueData = 0;
+};
+std::optional<RegKeyCounts> QueryRegKeyCounts(HKEY key);
+
+// Calls `visit` with each subkey name in index order until it returns false. Buffers are sized from what
+// the key reports and grown when a name turns out longer (the key may change meanwhile). Returns false
+// when the visitor stopped the enumeration or it failed.
+bool ForEachRegSubkey(HKEY key, const std::function<bool(std::wstring_view name)> &visit);
+std::vector<std::wstring> RegSubkeyNames(HKEY key);
+
+// One value met by ForEachRegValue. The name may hold NULs; `data` is valid only during the call and only
+// when `fits` (the data was not larger than the enumeration's data limit).
+struct RegValueView {
+    std::wstring_view name;
+    DWORD type = REG_NONE;
+    const BYTE *data = nullptr;
+    DWORD cbData = 0;
+    bool fits = true;
+};
+// Calls `visit` with each value in index order until it returns false; data larger than cbDataLimit is
+// not read (the view says it did not fit). Returns false when stopped by the visitor or on failure.
+bool ForEachRegValue(HKEY key, DWORD cbDataLimit, const std::function<bool(const RegValueView &value)> &visit);
+
+// ---- key texts ----
+// A root written as "HKEY_LOCAL_MACHINE", "HKLM" and so on (case ignored); nullptr when unknown.
+HKEY ParseRootName(std::wstring_view name);
+// Splits "ROOT\path" (full or short root names, or the six-character short prefix "HKLM: ") into root
+// and path. False when the text names no root.
+bool ParseKeyText(std::wstring_view text, HKEY &root, std::wstring &path);
+
+// The short key notation: a six-character prefix "HKLM: ", "HKCU: ", "HKUS: " or "HKCR: " and the path.
+const wchar_t *ShortKeyPrefix(HKEY root); // nullptr for other roots
+std::wstring ShortKeyText(HKEY root, std::wstring_view path);
+// The root a short key text names, from its fourth character; nullptr when none.
+HKEY ShortKeyRoot(std::wstring_view shortText);
+std::wstring_view ShortKeyPath(std::wstring_view shortText);
+// "HKEY_LOCAL_MACHINE\path" without a trailing backslash; empty when the text names no root.
+std::wstring ShortToFullKeyText(std::wstring_view shortText);
+// A text beginning with a full root prefix gets the short prefix; any other text is returned as it is.
+std::wstring FullToShortKeyText(std::wstring_view text);
 
 } // namespace nv

@@ -3,6 +3,7 @@
 #include "app/ask.h"
 #include "app/helpers.h"
 #include "app/main_window.h"
+#include "app/page_controls.h"
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "app/worker_messages.h"
@@ -23,7 +24,7 @@ namespace {
 
 // Messages the workers post to the shred list; wParam carries the run they belong to.
 enum : UINT {
-    kRowsMessage = WM_APP + 0x190, // lParam: std::vector<ShredRow> *
+    kRowsMessage = kShredderMessageFirst, // lParam: std::vector<ShredRow> *
     kAddEndMessage,
     kShreddedMessage,     // lParam: std::pair<std::wstring, ShredOutcome> *
     kShredEndMessage,     // lParam: failed
@@ -337,12 +338,6 @@ HWND MakeChild(const wchar_t *className, const std::wstring &text, DWORD style, 
     return control;
 }
 
-void MakeButton(int id, const wchar_t *section, int caption, int tooltip) {
-    HWND button = CreateButtonEx(LanguageText(section, caption).c_str(), BxShowFocus | BxTabStop | App().buttonLook, 0,
-                                 0, 0, 0, App().mainWindow, id);
-    if (button) SetButtonTooltip(button, LanguageText(L"PRVCY", tooltip).c_str());
-}
-
 // One entry per drive of the drive table, network drives left out: " [C:] - type - [ label" and, for a fixed
 // disk, its sizes.
 void FillDriveChoice(HWND box) {
@@ -403,28 +398,20 @@ std::vector<std::wstring> ShredListPaths() {
 void CreateShredderTab(std::vector<int> &tabControls) {
     RegisterWorkerState(g_wipe);
     g.rows.clear();
-    MakeChild(WC_BUTTONW, LanguageText(L"PRVCY", 81), BS_GROUPBOX, IDC_SHRED_GROUP);
-    MakeChild(WC_BUTTONW, LanguageText(L"PRVCY", 82), BS_GROUPBOX, IDC_WIPE_GROUP);
-    MakeButton(IDC_SHRED_ADD_FILE, L"PRVCY", 55, 56);
-    MakeButton(IDC_SHRED_ADD_FOLDER, L"PRVCY", 57, 58);
-    MakeButton(IDC_SHRED_REMOVE, L"PRVCY", 59, 60);
-    MakeButton(IDC_SHRED, L"PRVCY", 53, 54);
-    MakeButton(IDC_WIPE_START, L"PRVCY", 64, 62);
-    MakeButton(IDC_WIPE_STOP, L"CLEANUN", 108, 140);
+    CreateGroupBox(IDC_SHRED_GROUP, LanguageText(L"PRVCY", 81).c_str());
+    CreateGroupBox(IDC_WIPE_GROUP, LanguageText(L"PRVCY", 82).c_str());
+    CreatePageButtons(L"PRVCY", {{IDC_SHRED_ADD_FILE, 55, 56, false},
+                                 {IDC_SHRED_ADD_FOLDER, 57, 58, false},
+                                 {IDC_SHRED_REMOVE, 59, 60, false},
+                                 {IDC_SHRED, 53, 54, false},
+                                 {IDC_WIPE_START, 64, 62, false}});
+    // Stop has the shell's Stop caption and a tooltip of this tab.
+    CreatePageButtons(L"CLEANUN", {{IDC_WIPE_STOP, 108, 0, false}});
+    if (HWND stop = Control(IDC_WIPE_STOP)) SetButtonTooltip(stop, LanguageText(L"PRVCY", 140).c_str());
     HWND box = MakeChild(WC_BUTTONW, LanguageText(L"PRVCY", 61), BS_CHECKBOX | WS_TABSTOP, IDC_SHRED_DELETE);
     if (box) SendMessageW(box, BM_SETCHECK, ReadSettingInt(L"OPTIONS", L"DeleteShredded", 0) ? BST_CHECKED : 0, 0);
-    if (HWND list =
-            MakeChild(WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, IDC_SHRED_LIST)) {
-        ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
-        const struct { int key, width, format; } columns[] = {{51, 490, LVCFMT_LEFT}, {63, 135, LVCFMT_RIGHT}};
-        for (int c = 0; c < 2; ++c) {
-            std::wstring header = LanguageText(L"PRVCY", columns[c].key);
-            LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH | LVCF_FMT};
-            column.fmt = columns[c].format;
-            column.cx = columns[c].width;
-            column.pszText = header.data();
-            ListView_InsertColumn(list, c, &column);
-        }
+    if (HWND list = CreateReportList(IDC_SHRED_LIST, LVS_SHOWSELALWAYS, LVS_EX_FULLROWSELECT, L"PRVCY",
+                                     {{51, 490}, {63, 135, LVCFMT_RIGHT}})) {
         if (!g.images && (g.images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 0)) != nullptr)
             AddShellTypeIcon(g.images, L"item", FILE_ATTRIBUTE_NORMAL);
         ListView_SetImageList(list, g.images, LVSIL_SMALL);

@@ -1,10 +1,14 @@
 // The Registry Cleaner page: six tabs for the scan, software keys, uninstall entries, search, backups and
-// options.
+// options. The scan tab's controls and worker are in registry_scan_page.cpp.
+#include "app/app_state.h"
 #include "app/tab_page.h"
 #include "app/tool_pages.h"
+#include "registrycleaner/registry_scan_page.h"
 #include "res/resource.h"
 
 namespace nv {
+
+namespace regclean {
 
 namespace {
 
@@ -20,12 +24,55 @@ TabPage g_tabs{IDC_REG_TABS,
                    {Lang(L"REG", 107), {830, 548, true}, Lang(L"REG", 170), kEmptyText},
                }};
 
-void Command(WORD, WORD) {}
+void Create() {
+    CreateTabPage(g_tabs);
+    CreateScanTab(g_tabs.tabs[0].controls);
+}
+
+void Command(WORD id, WORD code) {
+    ScanTabCommand(id, code);
+}
+
+void Status() {
+    WriteTabStatus(g_tabs);
+    ScanTabStatus();
+}
+
+void ShowTab(bool show) {
+    ShowTabPage(g_tabs, show);
+    if (show) Status();
+}
+
+void Layout() {
+    LayoutTabPage(g_tabs);
+    LayoutScanTab();
+}
+
+LRESULT Notify(NMHDR *header) {
+    if (IsTabChange(g_tabs, header)) {
+        ShowTab(true);
+        return 0;
+    }
+    LRESULT result = 0;
+    ScanTabNotify(header, result);
+    return result;
+}
+
+bool ContextMenu(HWND control, POINT screen) {
+    return ScanTabContextMenu(control, screen);
+}
 
 } // namespace
 
+bool ShowingScanTab() {
+    return App().currentPage == RegistryPage && g_tabs.shownTab == 0;
+}
+
+} // namespace regclean
+
 const PageOps &RegistryPageOps() {
-    static const PageOps ops = TabPageOps<g_tabs>::with(Command);
+    static const PageOps ops{regclean::Create, regclean::Command, regclean::ShowTab,    regclean::Status,
+                             regclean::Layout, regclean::Notify,  regclean::ContextMenu};
     return ops;
 }
 

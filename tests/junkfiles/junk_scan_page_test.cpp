@@ -31,33 +31,14 @@ using namespace nv;
 using nv::junk::FileScanState;
 using nv::junk::ShortcutScanState;
 using nvtest::Exists;
+using nvtest::PumpUntil;
 using nvtest::ReadBytes;
+using nvtest::StatusText;
 
 namespace {
 
-std::wstring StatusText(int part) {
-    wchar_t text[1100] = L"";
-    SendMessageW(App().statusBar, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
 HWND Control(int id) {
     return GetDlgItem(App().mainWindow, id);
-}
-
-// Runs the message loop of the test thread until `done` or the time is up.
-bool PumpUntil(const std::function<bool()> &done, DWORD ms = 60000) {
-    const ULONGLONG deadline = GetTickCount64() + ms;
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (done()) return true;
-        if (GetTickCount64() > deadline) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
 }
 
 std::string DrivesOff() {

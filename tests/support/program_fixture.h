@@ -4,13 +4,39 @@
 #include "app/app_state.h"
 #include "app/startup.h"
 #include "support/test_support.h"
+#include <commctrl.h>
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 
 namespace nvtest {
 
+// The text of a part of the main window's status bar.
+inline std::wstring StatusText(int part) {
+    wchar_t text[1100] = L"";
+    SendMessageW(nv::App().statusBar, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// Runs the message loop of the test thread until `done` or the time is up.
+inline bool PumpUntil(const std::function<bool()> &done, DWORD ms = 60000) {
+    const ULONGLONG deadline = GetTickCount64() + ms;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (done()) return true;
+        if (GetTickCount64() > deadline) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
 inline nv::VersionRecord g_testVersion{true, 10, 0, 19045};
-inline nv::VersionRecord TestVersion() { return g_testVersion; }
+inline nv::VersionRecord TestVersion() {
+    return g_testVersion;
+}
 
 class ProgramTest : public ::testing::Test {
 protected:

@@ -1,0 +1,87 @@
+#include "app/page_controls.h"
+#include "app/app_state.h"
+#include "app/menu.h"
+#include "app/settings.h"
+#include "res/resource.h"
+#include "ui/button_ex.h"
+#include "ui/menu_banner.h"
+#include <commctrl.h>
+#include <string>
+
+namespace nv {
+
+HWND MainControl(int id) {
+    return GetDlgItem(App().mainWindow, id);
+}
+
+void PlaceControl(int id, int x, int y, int width, int height) {
+    if (HWND control = MainControl(id))
+        SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void LayoutScanFrame(int group, int list, int scan, int stop, std::initializer_list<int> buttons) {
+    const int w = App().extraWidth;
+    PlaceControl(group, 116, 36, 703 + w, 228);
+    PlaceControl(list, 126, 56, 590 + w, 198);
+    PlaceControl(scan, 724 + w, 56, 88, 30);
+    PlaceControl(stop, 724 + w, 56, 88, 30);
+    int x = 108;
+    for (int id : buttons) {
+        PlaceControl(id, x, 278, 130, 28);
+        x += 136;
+    }
+}
+
+void CreatePageButtons(const wchar_t *section, std::initializer_list<PageButton> buttons) {
+    const AppState &app = App();
+    for (const PageButton &info : buttons) {
+        HWND button = CreateButtonEx(LanguageText(section, info.captionKey).c_str(),
+                                     BxTabStop | static_cast<DWORD>(app.buttonLook) | (info.disabled ? WS_DISABLED : 0),
+                                     0, 0, 0, 0, app.mainWindow, info.id);
+        if (button && info.tipKey) SetButtonTooltip(button, LanguageText(section, info.tipKey).c_str());
+    }
+}
+
+HWND CreateGroupBox(int id, const wchar_t *title) {
+    const AppState &app = App();
+    HWND group = CreateWindowExW(0, WC_BUTTONW, title, WS_CHILD | BS_GROUPBOX, 0, 0, 0, 0, app.mainWindow,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), app.instance, nullptr);
+    if (group) SendMessageW(group, WM_SETFONT, reinterpret_cast<WPARAM>(app.normalFont), FALSE);
+    return group;
+}
+
+HWND CreateReportList(int id, DWORD style, DWORD extendedStyle, const wchar_t *section,
+                      std::initializer_list<ListColumn> columns) {
+    const AppState &app = App();
+    HWND list =
+        CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_BORDER | WS_TABSTOP | LVS_REPORT | style, 0, 0, 0, 0,
+                        app.mainWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), app.instance, nullptr);
+    if (!list) return nullptr;
+    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(app.normalFont), FALSE);
+    ListView_SetExtendedListViewStyle(list, extendedStyle);
+    int index = 0;
+    for (const ListColumn &info : columns) {
+        std::wstring header = LanguageText(section, info.headerKey);
+        LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH | LVCF_FMT};
+        column.fmt = info.format;
+        column.cx = info.width;
+        column.pszText = header.data();
+        ListView_InsertColumn(list, index++, &column);
+    }
+    return list;
+}
+
+void ShowListMenu(std::initializer_list<MenuEntry> entries, const wchar_t *title, POINT screen) {
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    for (const MenuEntry &entry : entries) {
+        if (entry.command == 0)
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        else
+            AppendMenuW(menu, MF_STRING, entry.command, ReadLanguageText(entry.section, entry.key));
+    }
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    TrackListMenu(menu, screen, title);
+}
+
+} // namespace nv

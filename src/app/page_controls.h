@@ -1,0 +1,47 @@
+// What every tool page makes its controls with: buttons with language captions and tooltips, group boxes,
+// report lists with language headers, placing a control for the window's extra size, and the context
+// menus of the page lists, which all end with the shell's help entry.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+#include <initializer_list>
+
+namespace nv {
+
+// A child control of the main window (the pages' controls are all its children).
+HWND MainControl(int id);
+void PlaceControl(int id, int x, int y, int width, int height);
+
+// The short first tab of a scanning page: a group box with a list, Scan and Stop in the same place at its
+// right, and a row of buttons under the tab control, all for the window's extra width.
+void LayoutScanFrame(int group, int list, int scan, int stop, std::initializer_list<int> buttons);
+
+struct PageButton {
+    int id;
+    int captionKey;
+    int tipKey; // 0: no tooltip
+    bool disabled;
+};
+// ButtonExClass buttons, hidden, with captions and tooltips from one language section.
+void CreatePageButtons(const wchar_t *section, std::initializer_list<PageButton> buttons);
+HWND CreateGroupBox(int id, const wchar_t *title);
+
+struct ListColumn {
+    int headerKey;
+    int width;
+    int format = LVCFMT_LEFT;
+};
+// A hidden report list view with columns headed by language texts of one section.
+HWND CreateReportList(int id, DWORD style, DWORD extendedStyle, const wchar_t *section,
+                      std::initializer_list<ListColumn> columns);
+
+struct MenuEntry {
+    UINT command; // 0: a separator
+    const wchar_t *section;
+    int key;
+};
+// Shows a list's context menu at the screen point with a side title; a separator and the help entry
+// (command 30016) end it. The commands go to the main window.
+void ShowListMenu(std::initializer_list<MenuEntry> entries, const wchar_t *title, POINT screen);
+
+} // namespace nv

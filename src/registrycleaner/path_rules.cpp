@@ -1,0 +1,224 @@
+#include "registrycleaner/path_rules.h"
+#include <algorithm>
+
+namespace nv {
+
+namespace {
+
+constexpr DWORD kExpandChars = 1000;
+
+wchar_t FoldCase(wchar_t c) {
+    if (c < 0x80) return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - (L'a' - L'A')) : c;
+    return static_cast<wchar_t>(
+        reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(c)))));
+}
+
+size_t FindNoCase(std::wstring_view text, std::wstring_view what) {
+    if (what.empty() || text.size() < what.size()) return std::wstring_view::npos;
+    for (size_t i = 0; i + what.size() <= text.size(); ++i) {
+        size_t j = 0;
+        while (j < what.size() && FoldCase(text[i + j]) == FoldCase(what[j]))
+            ++j;
+        if (j == what.size()) return i;
+    }
+    return std::wstring_view::npos;
+}
+
+bool StartsNoCase(std::wstring_view text, std::wstring_view prefix) {
+    return text.size() >= prefix.size() && FindNoCase(text.substr(0, prefix.size()), prefix) == 0;
+}
+
+wchar_t At(std::wstring_view text, size_t index) {
+    return index < text.size() ? text[index] : L'\0';
+}
+
+bool IsSeparator(wchar_t c) {
+    return c == L' ' || c == L'/' || c == L';' || c == L'[' || c == L'\\';
+}
+
+bool IsDrivePath(std::wstring_view text) {
+    return text.size() >= 3 && text[1] == L':' && text[2] == L'\\';
+}
+
+void CutAt(std::wstring &text, size_t index) {
+    if (index < text.size()) text.resize(index);
+}
+
+// The drive types change seldom; a scan asks for thousands of paths.
+bool IsFixedDriveLetter(wchar_t letter) {
+    thread_local std::wstring letters;
+    thread_local ULONGLONG readAt = 0;
+    const ULONGLONG now = GetTickCount64();
+    if (readAt == 0 || now - readAt > 5000) {
+        letters = FixedDriveLetters();
+        readAt = now;
+    }
+    return letters.find(FoldCase(letter)) != std::wstring::npos;
+}
+
+PathState ProbeOneForm(const std::wstring &form) {
+    std::wstring_view rest = form;
+    if (StartsNoCase(rest, L"\\\\?\\")) {
+        rest.remove_prefix(4);
+        if (StartsNoCase(rest, L"UNC\\")) return PathState::Unknown;
+    }
+    // Only a path on a local fixed volume that is there can be judged: a network share may be offline, a
+    // removable or absent drive may come back.
+    if (!IsDrivePath(rest) || !IsFixedDriveLetter(rest[0])) return PathState::Unknown;
+    if (GetFileAttributesW(form.c_str()) != INVALID_FILE_ATTRIBUTES) return PathState::Present;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? PathState::Missing : PathState::Unknown;
+}
+
+std::wstring Folder(UINT (*query)(LPWSTR, UINT)) {
+    wchar_t buffer[MAX_PATH] = {};
+    const UINT cch = query(buffer, MAX_PATH);
+    return cch && cch < MAX_PATH ? std::wstring(buffer, cch) : std::wstring();
+}
+
+UINT SystemFolder(LPWSTR buffer, UINT cch) {
+    return GetSystemDirectoryW(buffer, cch);
+}
+UINT Wow64Folder(LPWSTR buffer, UINT cch) {
+    return GetSystemWow64DirectoryW(buffer, cch);
+}
+
+// The forms a path may take for a 32-bit and a 64-bit program: with and without " (x86)", the system
+// folder as the 64-bit and the 32-bit one, and "Sysnative" (a 32-bit program's name for the 64-bit system
+// folder) as the system folder.
+std::vector<std::wstring> PathForms(const std::wstring &path) {
+    std::vector<std::wstring> forms{path};
+    if (const size_t x86 = FindNoCase(path, L" (x86)"); x86 != std::wstring::npos)
+        forms.push_back(path.substr(0, x86) + path.substr(x86 + 6));
+    static const std::wstring system = Folder(SystemFolder), wow64 = Folder(Wow64Folder);
+    const size_t count = forms.size();
+    for (size_t i = 0; i < count; ++i) {
+        const std::wstring form = forms[i]; // a copy: the list grows below
+        if (!system.empty() && !wow64.empty() && StartsNoCase(form, system + L"\\"))
+            forms.push_back(wow64 + form.substr(system.size()));
+        if (const size_t native = FindNoCase(form, L"\\Sysnative\\"); native != std::wstring::npos && !system.empty())
+            forms.push_back(system + form.substr(native + 10));
+    }
+    return forms;
+}
+
+} // namespace
+
+bool HasSingleDriveColon(std::wstring_view text) {
+    const size_t first = text.find(L':');
+    return text.find(L":\\") != std::wstring_view::npos && first == text.rfind(L':');
+}
+
+bool ExtractFilePath(std::wstring &text, const ExclusionSet &fileExclusions) {
+    if (fileExclusions.Excludes(text)) return false;
+    if (StartsNoCase(text, L"rundll32 ")) text.erase(0, 9);
+    if (const size_t comma = text.find(L','); comma != std::wstring::npos) {
+        text.resize(comma);
+        if (comma <= 8) return false;
+    }
+    if (!text.empty() && text[0] == L'@') text.erase(0, 1);
+    if (!text.empty() && text[0] == L'"') {
+        text.erase(0, 1);
+        const size_t quote = text.find(L'"');
+        if (quote == std::wstring::npos) return false;
+        text.resize(quote);
+    }
+    if (FindNoCase(text, L"file://") != std::wstring::npos && text.size() > 11) text.erase(0, 7);
+    CutAt(text, text.find(L'*'));
+    CutAt(text, text.find(L'|'));
+
+    size_t at = FindNoCase(text, L".mui[");
+    if (at != std::wstring::npos && IsDrivePath(text)) {
+        text.resize(at + 4);
+        return true;
+    }
+    at = FindNoCase(text, L".mui");
+    if (at != std::wstring::npos && IsSeparator(At(text, at + 4))) text.resize(at + 4);
+    for (const wchar_t *extension : {L".exe", L".dll"}) {
+        at = FindNoCase(text, std::wstring(extension) + L".");
+        if (at != std::wstring::npos && IsDrivePath(text)) {
+            text.resize(at + 4);
+            return true;
+        }
+        at = FindNoCase(text, extension);
+        if (at != std::wstring::npos && IsSeparator(At(text, at + 4))) {
+            text.resize(at + 4);
+            return true;
+        }
+    }
+    for (const wchar_t *extension : {L".ocx", L".sys", L".ini"}) {
+        at = FindNoCase(text, extension);
+        if (at == std::wstring::npos) continue;
+        if (IsSeparator(At(text, at + 4))) text.resize(at + 4);
+        return true;
+    }
+    CutAt(text, text.find(L';'));
+    return text.find(L'/') == std::wstring::npos;
+}
+
+bool ExtractFilePath(std::wstring &text) {
+    return ExtractFilePath(text, ExclusionSet({}));
+}
+
+PathState ProbePath(std::wstring_view path) {
+    if (path.empty() || path.size() >= kExpandChars || path.find(L'\0') != std::wstring_view::npos)
+        return PathState::Unknown;
+    const std::wstring given(path);
+    wchar_t expanded[kExpandChars];
+    const DWORD cch = ExpandEnvironmentStringsW(given.c_str(), expanded, kExpandChars);
+    if (cch == 0 || cch > kExpandChars) return PathState::Unknown;
+    bool unknown = false;
+    for (const std::wstring &form : PathForms(expanded)) {
+        const PathState state = ProbeOneForm(form);
+        if (state == PathState::Present) return PathState::Present;
+        if (state == PathState::Unknown) unknown = true;
+    }
+    return unknown ? PathState::Unknown : PathState::Missing;
+}
+
+bool IsPathMissing(std::wstring_view path) {
+    return ProbePath(path) == PathState::Missing;
+}
+
+PathState PathProbeCache::Probe(std::wstring_view path) {
+    const std::wstring key(path);
+    if (const auto found = states_.find(key); found != states_.end()) return found->second;
+    const PathState state = ProbePath(path);
+    states_.emplace(key, state);
+    return state;
+}
+
+bool IsReferenceMissing(std::wstring_view original, std::wstring_view cut, PathProbeCache *cache) {
+    auto probe = [cache](std::wstring_view path) { return cache ? cache->Probe(path) : ProbePath(path); };
+    auto exists = [&](const std::wstring &path) { return probe(path) == PathState::Present; };
+    if (probe(cut) != PathState::Missing) return false;
+    std::wstring whole;
+    for (wchar_t c : original)
+        if (c != L'"') whole += c;
+    if (!whole.empty() && whole[0] == L'@') whole.erase(0, 1);
+    if (whole.empty() || whole == cut) return true;
+    if (exists(whole)) return false;
+    for (size_t blank = whole.find(L' '); blank != std::wstring::npos; blank = whole.find(L' ', blank + 1)) {
+        const std::wstring part = whole.substr(0, blank);
+        if (part.empty() || part == cut) continue;
+        if (exists(part) || exists(part + L".exe")) return false;
+    }
+    return true;
+}
+
+std::wstring FixedDriveLetters() {
+    std::wstring letters;
+    const DWORD mask = GetLogicalDrives();
+    for (int i = 0; i < 26; ++i) {
+        if (!(mask & (1u << i))) continue;
+        const wchar_t root[] = {static_cast<wchar_t>(L'A' + i), L':', L'\\', 0};
+        if (GetDriveTypeW(root) == DRIVE_FIXED) letters += root[0];
+    }
+    return letters;
+}
+
+bool OnDriveOf(std::wstring_view path, std::wstring_view letters) {
+    return !path.empty() && letters.find(FoldCase(path[0])) != std::wstring_view::npos;
+}
+
+} // namespace nv

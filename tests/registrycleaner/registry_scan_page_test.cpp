@@ -1,0 +1,151 @@
+// The scan tab of the Registry Cleaner page driven like a user would, with the whole program in the test
+// process: the methods list and its ticks, a scan over fixture keys that fills the virtual results list,
+// the status texts and the key exclusion added from the results.
+#include "app/app_state.h"
+#include "app/pages.h"
+#include "app/settings.h"
+#include "platform/registry.h"
+#include "registrycleaner/registry_scan_page.h"
+#include "res/resource.h"
+#include "support/launch_recorder.h"
+#include "support/program_fixture.h"
+#include <commctrl.h>
+
+using namespace nv;
+using nvtest::PumpUntil;
+using nvtest::StatusText;
+
+namespace {
+
+HWND Control(int id) {
+    return GetDlgItem(App().mainWindow, id);
+}
+
+std::wstring Cell(HWND list, int row, int column) {
+    wchar_t text[600] = L"";
+    ListView_GetItemText(list, row, column, text, 600);
+    return text;
+}
+
+class RegistryScanPageTest : public nvtest::ProgramTest {
+protected:
+    void SetUp() override {
+        key_ = std::make_unique<nvtest::ScratchKey>(L"ScanPage");
+        folder_ = nvtest::ScratchFolder(L"regscan_page");
+        nvtest::WriteBytes(folder_ + L"\\here.exe", "x");
+        const std::wstring walk = key_->path() + L"\\Walk";
+        UniqueKey key = CreateRegKey(HKEY_CURRENT_USER, walk, KEY_ALL_ACCESS);
+        WriteRegText(key.get(), L"gone", folder_ + L"\\gone.exe -x");
+        WriteRegText(key.get(), L"here", folder_ + L"\\here.exe -x");
+        CreateRegKey(HKEY_CURRENT_USER, key_->path() + L"\\Soft\\Empty", KEY_ALL_ACCESS);
+        loc_.valueWalks = {{HKEY_CURRENT_USER, walk + L"\\"}};
+        loc_.emptyKeyBases = {{HKEY_CURRENT_USER, key_->path() + L"\\Soft\\"}};
+        regclean::SetScanLocations(&loc_);
+    }
+    void TearDown() override {
+        if (window_) {
+            PumpUntil([] { return !regclean::ScanTabBusy(); }, 20000);
+            Dispose();
+        }
+        regclean::SetScanLocations(nullptr);
+        nvtest::RemoveTree(folder_);
+    }
+    void Command(int id) { SendMessageW(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    void OpenScanTab() {
+        PageSwitch(RegistryPage);
+        TabCtrl_SetCurFocus(Control(IDC_REG_TABS), 0);
+    }
+
+    std::unique_ptr<nvtest::ScratchKey> key_;
+    std::wstring folder_;
+    RegistryLocations loc_;
+};
+
+TEST_F(RegistryScanPageTest, MethodTicksComeFromTheSettingsAndAreStoredWhileIdle) {
+    Start(Utf16(L"[SCANREGMETHODS]\r\n3=0\r\n14=0\r\n"));
+    OpenScanTab();
+    HWND methods = Control(IDC_REG_METHODS);
+    ASSERT_EQ(ListView_GetItemCount(methods), 15);
+    for (int row = 0; row < 15; ++row)
+        EXPECT_EQ(ListView_GetCheckState(methods, row) != 0, row != 3 && row != 14) << "row " << row;
+    EXPECT_EQ(Cell(methods, 6, 0), std::wstring(ReadLanguageText(L"REG", 173)));
+
+    ListView_SetCheckState(methods, 3, TRUE);
+    ListView_SetCheckState(methods, 0, FALSE);
+    EXPECT_EQ(ReadSettingInt(regclean::kMethodSection, L"3", -1), 1);
+    EXPECT_EQ(ReadSettingInt(regclean::kMethodSection, L"0", -1), 0);
+
+    // During a scan a tick changes nothing stored.
+    regclean::RegistryScanState().store(ScanStates::Running);
+    ListView_SetCheckState(methods, 5, FALSE);
+    regclean::RegistryScanState().store(ScanStates::Idle);
+    EXPECT_EQ(ReadSettingInt(regclean::kMethodSection, L"5", -1), -1);
+}
+
+TEST_F(RegistryScanPageTest, ScanListsFindingsInShortKeyNotationWithStatusTexts) {
+    std::string settings = "[SCANREGMETHODS]\r\n";
+    for (int row = 0; row < 15; ++row)
+        settings += std::to_string(row) + (row == 1 || row == 7 ? "=1\r\n" : "=0\r\n");
+    Start(Utf16(std::wstring(settings.begin(), settings.end())));
+    OpenScanTab();
+    HWND results = Control(IDC_REG_RESULTS);
+    EXPECT_FALSE(IsWindowEnabled(results)) << "empty before the first scan";
+
+    Command(IDC_REG_SCAN);
+    EXPECT_FALSE(IsWindowVisible(Control(IDC_REG_SCAN)));
+    ASSERT_TRUE(PumpUntil([] { return !regclean::ScanTabBusy(); }));
+    EXPECT_TRUE(IsWindowVisible(Control(IDC_REG_SCAN)));
+    EXPECT_FALSE(IsWindowVisible(Control(IDC_REG_PROGRESS)));
+    EXPECT_EQ(regclean::RegistryScanState().load(), ScanStates::Idle);
+
+    ASSERT_EQ(ListView_GetItemCount(results), 2);
+    const std::wstring prefix = L"HKCU: " + key_->path();
+    EXPECT_EQ(Cell(results, 0, 0), prefix + L"\\Walk\\");
+    EXPECT_EQ(Cell(results, 0, 1), L"gone");
+    EXPECT_EQ(Cell(results, 0, 2), folder_ + L"\\gone.exe");
+    EXPECT_EQ(Cell(results, 1, 0), prefix + L"\\Soft\\Empty");
+    EXPECT_EQ(Cell(results, 1, 1), std::wstring(ReadLanguageText(L"REG", 144))) << "the whole key";
+    EXPECT_TRUE(IsWindowEnabled(results));
+    const std::wstring summary = StatusText(1);
+    EXPECT_NE(summary.find(L"2"), std::wstring::npos) << testing::PrintToString(summary);
+    EXPECT_EQ(summary, regclean::ScanStatusText());
+    EXPECT_EQ(StatusText(0), std::wstring(ReadLanguageText(L"REG", 143)));
+
+    // Registry Editor opens at the finding's key, in the full form without the trailing backslash.
+    {
+        nvtest::LaunchRecorder recorder;
+        ListView_SetItemState(results, 0, LVIS_SELECTED, LVIS_SELECTED);
+        Command(IDC_REG_OPEN_REGEDIT);
+        ASSERT_EQ(recorder.launched.size(), 1u);
+        EXPECT_EQ(recorder.launched[0].file, L"regedit.exe");
+        UniqueKey regedit =
+            OpenRegKey(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit", KEY_READ);
+        EXPECT_EQ(ReadRegText(regedit.get(), L"LastKey").value_or(L"?"),
+                  L"HKEY_CURRENT_USER\\" + key_->path() + L"\\Walk");
+        ListView_SetItemState(results, 0, 0, LVIS_SELECTED);
+    }
+
+    // The next scan sees the key excluded from the results.
+    ListView_SetItemState(results, 1, LVIS_SELECTED, LVIS_SELECTED);
+    Command(IDM_REG_ADD_EXCLUSION);
+    EXPECT_EQ(ReadSettingText(regclean::kKeyExclusionSection, L"0", L"", 1100), L"1" + prefix + L"\\Soft\\Empty");
+    Command(IDC_REG_SCAN);
+    ASSERT_TRUE(PumpUntil([] { return !regclean::ScanTabBusy(); }));
+    EXPECT_EQ(ListView_GetItemCount(results), 1);
+}
+
+TEST_F(RegistryScanPageTest, NoTickedMethodEndsWithZeroFindingsAndADisabledList) {
+    std::string settings = "[SCANREGMETHODS]\r\n";
+    for (int row = 0; row < 15; ++row)
+        settings += std::to_string(row) + "=0\r\n";
+    Start(Utf16(std::wstring(settings.begin(), settings.end())));
+    OpenScanTab();
+    Command(IDC_REG_SCAN);
+    ASSERT_TRUE(PumpUntil([] { return !regclean::ScanTabBusy(); }));
+    EXPECT_EQ(ListView_GetItemCount(Control(IDC_REG_RESULTS)), 0);
+    EXPECT_FALSE(IsWindowEnabled(Control(IDC_REG_RESULTS)));
+    EXPECT_NE(StatusText(1).find(L"0"), std::wstring::npos);
+    EXPECT_EQ(SendMessageW(Control(IDC_REG_PROGRESS), PBM_GETRANGE, FALSE, 0), 1) << "one step: the end";
+}
+
+} // namespace
