@@ -77,6 +77,22 @@ std::optional<RegValue> ReadRegValue(HKEY key, const wchar_t *valueName) {
     return std::nullopt;
 }
 
+RegMoveResult MoveRegValue(HKEY from, HKEY to, const std::wstring &name) {
+    const std::optional<RegValue> value = ReadRegValue(from, name.c_str());
+    if (!value) return RegMoveResult::Missing;
+    if (RegQueryValueExW(to, name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+        return RegMoveResult::NameTaken;
+    if (RegSetValueExW(to, name.c_str(), 0, value->type, value->data.data(), static_cast<DWORD>(value->data.size())) !=
+        ERROR_SUCCESS)
+        return RegMoveResult::WriteFailed;
+    const std::optional<RegValue> written = ReadRegValue(to, name.c_str());
+    if (!written || written->type != value->type || written->data != value->data) {
+        RegDeleteValueW(to, name.c_str());
+        return RegMoveResult::WriteFailed;
+    }
+    return RegDeleteValueW(from, name.c_str()) == ERROR_SUCCESS ? RegMoveResult::Moved : RegMoveResult::DeleteFailed;
+}
+
 std::optional<RegKeyCounts> QueryRegKeyCounts(HKEY key) {
     RegKeyCounts counts;
     if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &counts.subkeys, &counts.cchMaxSubkeyName, nullptr,

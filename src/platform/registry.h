@@ -37,6 +37,12 @@ struct RegValue {
 // Reads a value of any type and size (retrying while it grows); nullopt when it is missing or unreadable.
 std::optional<RegValue> ReadRegValue(HKEY key, const wchar_t *valueName);
 
+// Moves a value exactly (type and bytes) from one open key to another, under the same name: the new place
+// is written and read back first, the old one deleted after. A name already taken at the destination is
+// never overwritten.
+enum class RegMoveResult { Moved, Missing, NameTaken, WriteFailed, DeleteFailed };
+RegMoveResult MoveRegValue(HKEY from, HKEY to, const std::wstring &name);
+
 // ---- enumeration ----
 struct RegKeyCounts {
     DWORD subkeys = 0;

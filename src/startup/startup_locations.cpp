@@ -1,5 +1,6 @@
 #include "startup/startup_locations.h"
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "platform/shell_link.h"
 #include "platform/tree_walk.h"
 #include <shlobj.h>
@@ -97,6 +98,63 @@ std::vector<StartupEntry> ReadFolderEntries(int location, const std::wstring &fo
             false);
     }
     return entries;
+}
+
+std::vector<StartupEntry> ReadRunKeyEntries(const StartupLocation &location) {
+    std::vector<StartupEntry> entries;
+    if (location.kind != LocationKind::RunKey) return entries;
+    for (const bool enabled : {true, false}) {
+        const std::wstring subkey = enabled ? location.subkey : TwinName(location.subkey);
+        UniqueKey key = OpenRegKey(location.root, subkey, KEY_READ | location.view);
+        if (!key) continue;
+        std::vector<std::wstring> tooLarge;
+        ForEachRegValue(key.get(), 1u << 20, [&](const RegValueView &value) {
+            std::wstring name(value.name);
+            if (!value.fits) {
+                tooLarge.push_back(std::move(name));
+                return true;
+            }
+            StartupEntry row{location.index, enabled, std::move(name), {}, {}};
+            row.type = value.type;
+            row.data.assign(value.data, value.data + value.cbData);
+            row.command = ValueText(row.type, row.data);
+            entries.push_back(std::move(row));
+            return true;
+        });
+        for (std::wstring &name : tooLarge) {
+            if (std::optional<RegValue> value = ReadRegValue(key.get(), name.c_str())) {
+                StartupEntry row{location.index, enabled, std::move(name), {}, {}};
+                row.type = value->type;
+                row.data = std::move(value->data);
+                row.command = ValueText(row.type, row.data);
+                entries.push_back(std::move(row));
+            }
+        }
+    }
+    return entries;
+}
+
+std::wstring ValueText(DWORD type, const std::vector<BYTE> &data) {
+    switch (type) {
+    case REG_SZ:
+    case REG_EXPAND_SZ:
+    case REG_MULTI_SZ: return RegDataToText(data.data(), static_cast<DWORD>(data.size()));
+    case REG_DWORD:
+        if (data.size() >= 4) return std::to_wstring(*reinterpret_cast<const DWORD *>(data.data()));
+        break;
+    case REG_QWORD:
+        if (data.size() >= 8) return std::to_wstring(*reinterpret_cast<const ULONGLONG *>(data.data()));
+        break;
+    default: break;
+    }
+    std::wstring hex;
+    wchar_t two[4];
+    for (BYTE b : data) {
+        swprintf(two, 4, L"%02x", b);
+        if (!hex.empty()) hex += L' ';
+        hex += two;
+    }
+    return hex;
 }
 
 std::vector<StartupEntry> ReadWinIniEntries(int location, const std::wstring &line) {

@@ -33,15 +33,22 @@ std::wstring TwinName(const std::wstring &name);
 // One entry of a place.
 struct StartupEntry {
     int location = 0;
-    bool enabled = true;  // listed from the place itself (true) or from its twin (false)
-    std::wstring name;    // the file name, the value name, or a win.ini command's file name
-    std::wstring command; // a shortcut's target, a file's own name, the value data, or the win.ini word
-    std::wstring path;    // folders: the entry's full path
+    bool enabled = true;   // listed from the place itself (true) or from its twin (false)
+    std::wstring name;     // the file name, the value name, or a win.ini command's file name
+    std::wstring command;  // a shortcut's target, a file's own name, the value data, or the win.ini word
+    std::wstring path;     // folders: the entry's full path
+    DWORD type = REG_NONE; // Run keys: the value exactly as stored
+    std::vector<BYTE> data;
 };
 
 // The entries of a Startup folder and of its twin folder (full paths throughout: the program's current
 // folder is never changed). "desktop.ini" is left out; a ".lnk" file shows its stored target.
 std::vector<StartupEntry> ReadFolderEntries(int location, const std::wstring &folder);
+// The values of a Run key and of its twin key, in the key's view, each with its type and bytes of any size.
+std::vector<StartupEntry> ReadRunKeyEntries(const StartupLocation &location);
+// The text a value shows: string data up to its first NUL, a number for REG_DWORD and REG_QWORD, hex bytes
+// for anything else.
+std::wstring ValueText(DWORD type, const std::vector<BYTE> &data);
 // The entries of a win.ini line of section "windows" and of its twin line.
 std::vector<StartupEntry> ReadWinIniEntries(int location, const std::wstring &line);
 
