@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "app/startup_trace.h"
 #include "app/app_state.h"
 #include "app/helpers.h"
 #include "app/dialogs.h"
@@ -75,16 +76,15 @@ void CreateSplash(HINSTANCE instance) {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const int x = (GetSystemMetrics(SM_CXSCREEN) - bm.bmWidth) / 2;
     const int y = (work.bottom - bm.bmHeight) / 2;
-    HWND splash = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_DLGFRAME, x, y, bm.bmWidth,
-                                  bm.bmHeight, g_app.mainWindow, nullptr, instance, nullptr);
+    HWND splash = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_DLGFRAME, x, y, bm.bmWidth, bm.bmHeight,
+                                  g_app.mainWindow, nullptr, instance, nullptr);
     if (!splash) return;
     // The frame takes room too: make the client area the size of the picture.
     RECT window{0, 0, bm.bmWidth, bm.bmHeight};
     AdjustWindowRectEx(&window, WS_POPUP | WS_DLGFRAME, FALSE, WS_EX_TOPMOST);
-    SetWindowPos(splash, HWND_TOPMOST, x, y, window.right - window.left, window.bottom - window.top,
-                 SWP_SHOWWINDOW);
-    g_staticProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(splash, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SplashProc)));
+    SetWindowPos(splash, HWND_TOPMOST, x, y, window.right - window.left, window.bottom - window.top, SWP_SHOWWINDOW);
+    g_staticProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(splash, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SplashProc)));
     g_app.splashWindow = splash;
     SetWindowTextW(splash, ReadLanguageText(L"MAINPAGE", 33));
     ApplyTransparency(splash, 100 - ReadSettingInt(L"OPTIONS", L"Transparent", 3));
@@ -112,15 +112,15 @@ void CreateFonts() {
 void ApplyDarkTitleBar(const VersionRecord &version) {
     if (!version.valid || !(version.major > 6 || (version.major == 6 && version.minor >= 2))) return;
     DWORD lightTheme = 0;
-    if (UniqueKey key = OpenRegKey(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                                   KEY_QUERY_VALUE))
+    if (UniqueKey key = OpenRegKey(
+            HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", KEY_QUERY_VALUE))
         lightTheme = ReadRegDword(key.get(), L"AppsUseLightTheme").value_or(0);
     if (lightTheme != 0) return;
     UniqueModule dwm(LoadLibraryW(L"dwmapi.dll"));
     if (!dwm) return;
     using SetAttributeFn = HRESULT(WINAPI *)(HWND, DWORD, LPCVOID, DWORD);
-    auto setAttribute = reinterpret_cast<SetAttributeFn>(
-        reinterpret_cast<void *>(GetProcAddress(dwm.get(), "DwmSetWindowAttribute")));
+    auto setAttribute =
+        reinterpret_cast<SetAttributeFn>(reinterpret_cast<void *>(GetProcAddress(dwm.get(), "DwmSetWindowAttribute")));
     if (!setAttribute) return;
     const BOOL dark = TRUE;
     setAttribute(g_app.mainWindow, 20, &dark, sizeof(dark));
@@ -128,10 +128,24 @@ void ApplyDarkTitleBar(const VersionRecord &version) {
 
 // Splash texts of the tool pages, in the order the pages are made.
 constexpr int kPageSplashTexts[] = {127, 135, 136, 137, 138, 139, 140, 200};
+constexpr const char *kPageTraceNames[] = {
+    "16 page 1 Uninstaller",   "16 page 2 Junk Files",     "16 page 3 Registry Cleaner", "16 page 4 Startup Control",
+    "16 page 5 System Tweaks", "16 page 6 Network Tuning", "16 page 7 Privacy Cleaner",  "16 page 8 Duplicate finder"};
+
+void CreateToolPages() {
+    RegisterToolPages();
+    for (int page = 1; page <= 8; ++page) {
+        SetSplashText(kPageSplashTexts[page - 1]);
+        if (const PageOps &ops = PageOf(page); ops.create) ops.create();
+        StartupMark(kPageTraceNames[page - 1]);
+    }
+}
 
 } // namespace
 
-AppState &App() { return g_app; }
+AppState &App() {
+    return g_app;
+}
 
 void ApplyTransparency(HWND window, int opacityPercent) {
     if (!window) return;
@@ -151,7 +165,8 @@ bool ReplaceRunningCopy(const wchar_t *className, int waits, DWORD waitMs) {
     HWND running = FindWindowW(className, nullptr);
     if (!running) return true;
     PostMessageW(running, WM_CLOSE, 0, 0);
-    for (int i = 0; i < waits && FindWindowW(className, nullptr); ++i) Sleep(waitMs);
+    for (int i = 0; i < waits && FindWindowW(className, nullptr); ++i)
+        Sleep(waitMs);
     if (HWND still = FindWindowW(className, nullptr)) {
         DWORD pid = 0;
         GetWindowThreadProcessId(still, &pid);
@@ -192,50 +207,60 @@ bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &opt
     LoadStringW(instance, IDS_TITLE, g_app.title, 101);
     LoadStringW(instance, IDS_CLASSNAME, g_app.className, 101);
     RegisterMainWindowClass(instance, g_app.className);
+    StartupMark("1-2 texts, window class");
     // 3: the newest start wins.
     if (options.replaceRunningCopy && !ReplaceRunningCopy(g_app.className)) return false;
+    StartupMark("3 single instance");
     // 4-5
     INITCOMMONCONTROLSEX icc{sizeof(icc), 0x42FF};
     InitCommonControlsEx(&icc);
+    StartupMark("4 common controls");
     InitPaths(options.programFolder.empty() ? ExecutableFolder() : options.programFolder);
+    StartupMark("5 paths");
     // 6
-    g_app.mainWindow = CreateWindowExW(0, g_app.className, g_app.title, WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 0, 0,
-                                       0, 0, nullptr, nullptr, instance, nullptr);
+    g_app.mainWindow = CreateWindowExW(0, g_app.className, g_app.title, WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 0, 0, 0,
+                                       0, nullptr, nullptr, instance, nullptr);
     if (!g_app.mainWindow) return false;
+    StartupMark("6 main window");
     // 7-9
     CreateSplash(instance);
+    StartupMark("7 splash");
     const VersionRecord version = options.versionSource ? options.versionSource() : VersionRecord{};
     const VersionInfo classified = ClassifyVersion(version);
     g_app.versionClass = classified.versionClass;
     g_app.buttonLook = classified.buttonLook;
     ApplyTransparency(g_app.mainWindow, 100 - ReadSettingInt(L"OPTIONS", L"Transparent", 3));
+    StartupMark("8-9 version, transparency");
     // 10-12
     CreateStatusBar();
+    StartupMark("10 status bar");
     StartUptimeTimer();
+    StartupMark("11 uptime timer");
     CreateFonts();
+    StartupMark("12 fonts");
     // 13
     BuildDriveTable();
+    StartupMark("13 drive table");
     // 14: the home page, the tool bar and the window title (the tray icon joins them with the status monitor).
     RegisterButtonEx(instance);
     CreateHomePage();
+    StartupMark("14 home page");
     CreateToolBar();
     SetWindowTextW(g_app.mainWindow, g_app.title);
+    StartupMark("14 tool bar, title");
     // 15
     if (ReadSettingInt(L"OPTIONS", L"SaveSize", 0) && ReadSettingInt(L"SIZE", L"ShowMaximized", 0))
         showCommand = SW_SHOWMAXIMIZED;
-    // 16: every tool makes its page once, hidden.
-    RegisterToolPages();
-    for (int page = 1; page <= 8; ++page) {
-        SetSplashText(kPageSplashTexts[page - 1]);
-        if (const PageOps &ops = PageOf(page); ops.create) ops.create();
-    }
+    StartupMark("15 show state");
     // 17
     ApplyOnTop();
     SystemParametersInfoW(SPI_GETSCREENSAVEACTIVE, 0, &g_app.savedScreenSaverState, 0);
     ApplyNoSaver();
     g_app.magnet = ReadSettingInt(L"OPTIONS", L"Magnet", 0) != 0;
+    StartupMark("17 on top, screen saver, magnet");
     // 18
     BuildMainMenu(g_app.mainWindow, g_app.versionClass);
+    StartupMark("18 menu");
     // 19: the default client size becomes the default window size. The window is still 0 x 0 here, so
     // its frame (with a one-line menu bar) comes from its styles rather than from its rectangles.
     RECT frame{0, 0, kDefaultClientWidth, kDefaultClientHeight};
@@ -248,19 +273,29 @@ bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &opt
     const RECT placed = StartupWindowRect(g_app.defaultWindowSize, work, GetSystemMetrics(SM_CXSCREEN));
     SetWindowPos(g_app.mainWindow, nullptr, placed.left, placed.top, placed.right - placed.left,
                  placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    // 20
+    StartupMark("19 geometry");
+    // 21-22: the window shows the home page, laid out for its size by the move above. The tool pages
+    // are hidden until the user picks one, so they are made once the window is on the screen (below).
+    ApplyDarkTitleBar(version);
+    StartupMark("21 dark title bar");
+    ShowWindow(g_app.statusBar, SW_SHOW);
+    ShowWindow(g_app.mainWindow, showCommand);
+    UpdateWindow(g_app.mainWindow);
+    StartupMark("22 window shown");
+    // 16, 20: every tool makes its page once, hidden, while the splash names it; then the pages are laid out
+    // for the window's size and the splash goes. No message has been taken from the queue since the window
+    // was shown, so no click or key reaches the window before every page exists.
+    CreateToolPages();
     LayoutHiddenPages();
+    StartupMark("20 hidden pages laid out");
     if (g_app.splashWindow) {
         DestroyWindow(g_app.splashWindow);
         g_app.splashWindow = nullptr;
     }
-    // 21-22
-    ApplyDarkTitleBar(version);
-    ShowWindow(g_app.statusBar, SW_SHOW);
-    ShowWindow(g_app.mainWindow, showCommand);
-    UpdateWindow(g_app.mainWindow);
+    StartupMark("20 splash destroyed");
     // 23
     if (options.runPasswordLock && ReadSettingInt(L"OPTIONS", L"Protect", 0) != 0) PasswordLock(g_app.mainWindow);
+    StartupMark("23 password lock");
     // 24-25: the system-status thread and the update blinker start here once the home page has its meter
     // and the update check exists.
     return true;
