@@ -48,6 +48,19 @@ void LayoutHiddenPages() {
         if (page != App().currentPage) LayoutPage(page);
 }
 
+void PlaceControl(HWND control, int x, int y, int width, int height) {
+    if (!control) return;
+    // Layouts run again for sizes that moved nothing; every move costs the control several messages and,
+    // under Wine, trips to the window server.
+    RECT now;
+    if (GetWindowRect(control, &now)) {
+        // (The mapping's result is the offset it added, which may be zero: it tells nothing.)
+        MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT *>(&now), 2);
+        if (now.left == x && now.top == y && now.right - now.left == width && now.bottom - now.top == height) return;
+    }
+    SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 const PageOps &PageOf(int page) {
     static const PageOps none{};
     return page >= 0 && page < PageCount ? g_pages[page] : none;
