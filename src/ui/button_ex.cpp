@@ -260,6 +260,8 @@ LRESULT OnSetImage(HWND window, ButtonExState &state, WPARAM type, LPARAM image)
     } else if (type == IMAGE_ICON) {
         const HICON old = std::exchange(state.icon, reinterpret_cast<HICON>(image));
         if (old && old != state.icon) DestroyIcon(old);
+        // Reading an icon's size makes copies of its bitmaps: do it once here rather than at every paint.
+        state.iconSize = bx::PictureSize(state.icon, false);
     }
     Repaint(window);
     return 0;
@@ -267,7 +269,10 @@ LRESULT OnSetImage(HWND window, ButtonExState &state, WPARAM type, LPARAM image)
 
 void OnReleaseImages(ButtonExState &state, WPARAM type) {
     if (type == IMAGE_BITMAP && state.bitmap) DeleteObject(std::exchange(state.bitmap, nullptr));
-    if (type == IMAGE_ICON && state.icon) DestroyIcon(std::exchange(state.icon, nullptr));
+    if (type == IMAGE_ICON && state.icon) {
+        DestroyIcon(std::exchange(state.icon, nullptr));
+        state.iconSize = {0, 0};
+    }
 }
 
 LRESULT OnSetBackColour(HWND window, ButtonExState &state, COLORREF colour) {

@@ -563,7 +563,9 @@ TEST_F(ButtonExTest, TooltipShowsWhileThePointerRestsOnTheButton) {
     ASSERT_EQ(SetButtonTooltip(button, L"Scan the registry"), 0);
     const HWND tip = GetButtonExState(button).tooltipWindow;
     ASSERT_TRUE(IsWindow(tip));
-    ShowWindow(parent_, SW_SHOWNOACTIVATE);
+    // The tooltip checks what lies under the pointer: keep this window on top, away from the windows of
+    // tests running beside this one, and the pointer on the button.
+    SetWindowPos(parent_, HWND_TOPMOST, 400, 350, 600, 400, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     POINT centre{kW / 2, kH / 2};
     ClientToScreen(button, &centre);
     SetCursorPos(centre.x, centre.y);
