@@ -58,7 +58,9 @@ void PlaceControl(HWND control, int x, int y, int width, int height) {
         MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT *>(&now), 2);
         if (now.left == x && now.top == y && now.right - now.left == width && now.bottom - now.top == height) return;
     }
-    SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    // A control nobody can see (hidden, or on a window not shown yet) needs no repainting where it was or is.
+    const UINT redraw = IsWindowVisible(control) ? 0 : SWP_NOREDRAW;
+    SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | redraw);
 }
 
 const PageOps &PageOf(int page) {

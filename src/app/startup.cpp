@@ -238,9 +238,6 @@ bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &opt
     StartupMark("11 uptime timer");
     CreateFonts();
     StartupMark("12 fonts");
-    // 13
-    BuildDriveTable();
-    StartupMark("13 drive table");
     // 14: the home page, the tool bar and the window title (the tray icon joins them with the status monitor).
     RegisterButtonEx(instance);
     CreateHomePage();
@@ -282,9 +279,11 @@ bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &opt
     ShowWindow(g_app.mainWindow, showCommand);
     UpdateWindow(g_app.mainWindow);
     StartupMark("22 window shown");
-    // 16, 20: every tool makes its page once, hidden, while the splash names it; then the pages are laid out
-    // for the window's size and the splash goes. No message has been taken from the queue since the window
-    // was shown, so no click or key reaches the window before every page exists.
+    // 13, 16, 20: the drive table, then every tool makes its page once, hidden, while the splash names it;
+    // then the pages are laid out for the window's size and the splash goes. No message has been taken from the queue
+    // since the window was shown, so no click or key reaches the window before every page exists.
+    BuildDriveTable(); // 13: only the tool pages read it
+    StartupMark("13 drive table");
     CreateToolPages();
     LayoutHiddenPages();
     StartupMark("20 hidden pages laid out");
