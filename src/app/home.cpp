@@ -20,8 +20,7 @@ constexpr int kHomeControls[] = {kBannerLeft, kBannerMiddle, kBannerRight, kSyst
 HWND Control(int id) { return GetDlgItem(App().mainWindow, id); }
 
 void Place(int id, int x, int y, int width, int height) {
-    if (HWND control = Control(id))
-        SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceControl(Control(id), x, y, width, height);
 }
 
 HWND MakeChild(const wchar_t *className, const wchar_t *text, DWORD style, int id, DWORD exStyle = 0) {

@@ -101,7 +101,7 @@ void CreateHomeButtons() {
 void LayoutHomeShortcuts(int W, int H) {
     const int J = H / 7;
     for (int k = 0; k < 7; ++k)
-        SetWindowPos(g_shortcuts[k], nullptr, 836 + W, 119 + k * (J + 48), 100, J + 40, SWP_NOZORDER | SWP_NOACTIVATE);
+        PlaceControl(g_shortcuts[k], 836 + W, 119 + k * (J + 48), 100, J + 40);
     if (App().currentPage != HomePage) return;
     // The shortcut look follows the room each button has.
     const DWORD layout = J > 20 ? BxPictureTop : BxPictureLeft;

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "platform/handles.h"
 #include "ui/menu_banner.h"
+#include <map>
 #include <string>
 
 namespace nv {
@@ -16,18 +17,27 @@ HMENU g_menu = nullptr;
 constexpr int kOptionBitmapOff = 20024;
 constexpr int kOptionBitmapOn = 20023;
 
+// The menu pictures, loaded once each: several items show the same one (every option item shows the same
+// two), and menu items only borrow the bitmaps they show.
+HBITMAP MenuBitmap(int id) {
+    static std::map<int, HBITMAP> loaded;
+    if (auto found = loaded.find(id); found != loaded.end()) return found->second;
+    HBITMAP bitmap = LoadBitmapW(App().instance, MAKEINTRESOURCEW(id));
+    loaded.emplace(id, bitmap);
+    return bitmap;
+}
+
 struct Builder {
     HMENU popup;
     void Item(UINT id, int textKey, int bitmap = 0) { Item(id, LanguageText(L"MAINMENU", textKey).c_str(), bitmap); }
     void Item(UINT id, const wchar_t *text, int bitmap = 0) {
         AppendMenuW(popup, MF_STRING, id, text);
-        HBITMAP image = LoadBitmapW(App().instance, MAKEINTRESOURCEW(bitmap ? bitmap : static_cast<int>(id)));
+        HBITMAP image = MenuBitmap(bitmap ? bitmap : static_cast<int>(id));
         if (image) SetMenuItemBitmaps(popup, id, MF_BYCOMMAND, image, nullptr);
     }
     void Option(UINT id, int textKey, const wchar_t *key) {
         AppendMenuW(popup, MF_STRING, id, LanguageText(L"MAINMENU", textKey).c_str());
-        SetMenuItemBitmaps(popup, id, MF_BYCOMMAND, LoadBitmapW(App().instance, MAKEINTRESOURCEW(kOptionBitmapOff)),
-                           LoadBitmapW(App().instance, MAKEINTRESOURCEW(kOptionBitmapOn)));
+        SetMenuItemBitmaps(popup, id, MF_BYCOMMAND, MenuBitmap(kOptionBitmapOff), MenuBitmap(kOptionBitmapOn));
         CheckMenuItem(popup, id, MF_BYCOMMAND | (ReadSettingInt(L"OPTIONS", key, 0) ? MF_CHECKED : MF_UNCHECKED));
     }
     void Separator() { AppendMenuW(popup, MF_SEPARATOR, 0, nullptr); }

@@ -50,6 +50,21 @@ void LayoutHiddenPages() {
         if (page != App().currentPage) LayoutPage(page);
 }
 
+void PlaceControl(HWND control, int x, int y, int width, int height) {
+    if (!control) return;
+    // Layouts run again for sizes that moved nothing; every move costs the control several messages and,
+    // under Wine, trips to the window server.
+    RECT now;
+    if (GetWindowRect(control, &now)) {
+        // (The mapping's result is the offset it added, which may be zero: it tells nothing.)
+        MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT *>(&now), 2);
+        if (now.left == x && now.top == y && now.right - now.left == width && now.bottom - now.top == height) return;
+    }
+    // A control nobody can see (hidden, or on a window not shown yet) needs no repainting where it was or is.
+    const UINT redraw = IsWindowVisible(control) ? 0 : SWP_NOREDRAW;
+    SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | redraw);
+}
+
 const PageOps &PageOf(int page) {
     static const PageOps none{};
     return page >= 0 && page < PageCount ? g_pages[page] : none;

@@ -48,5 +48,7 @@ void LayoutToolBar();
 // Lays out the shown page for the window's size, and the hidden pages when a resize ends.
 void LayoutCurrentPage();
 void LayoutHiddenPages();
+// Moves and sizes a child of the main window (parent coordinates), leaving it alone where it already is.
+void PlaceControl(HWND control, int x, int y, int width, int height);
 
 } // namespace nv

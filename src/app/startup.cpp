@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "app/startup_trace.h"
 #include "app/workers.h"
 #include "app/app_state.h"
 #include "app/helpers.h"
@@ -128,6 +129,18 @@ void ApplyDarkTitleBar(const VersionRecord &version) {
 
 // Splash texts of the tool pages, in the order the pages are made.
 constexpr int kPageSplashTexts[] = {127, 135, 136, 137, 138, 139, 140, 200};
+constexpr const char *kPageTraceNames[] = {
+    "16 page 1 Uninstaller",   "16 page 2 Junk Files",     "16 page 3 Registry Cleaner", "16 page 4 Startup Control",
+    "16 page 5 System Tweaks", "16 page 6 Network Tuning", "16 page 7 Privacy Cleaner",  "16 page 8 Duplicate finder"};
+
+void CreateToolPages() {
+    RegisterToolPages();
+    for (int page = 1; page <= 8; ++page) {
+        SetSplashText(kPageSplashTexts[page - 1]);
+        if (const PageOps &ops = PageOf(page); ops.create) ops.create();
+        StartupMark(kPageTraceNames[page - 1]);
+    }
+}
 
 } // namespace
 
@@ -195,50 +208,57 @@ bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &opt
     LoadStringW(instance, IDS_TITLE, g_app.title, 101);
     LoadStringW(instance, IDS_CLASSNAME, g_app.className, 101);
     RegisterMainWindowClass(instance, g_app.className);
+    StartupMark("1-2 texts, window class");
     // 3: the newest start wins.
     if (options.replaceRunningCopy && !ReplaceRunningCopy(g_app.className)) return false;
+    StartupMark("3 single instance");
     // 4-5
     INITCOMMONCONTROLSEX icc{sizeof(icc), 0x42FF};
     InitCommonControlsEx(&icc);
+    StartupMark("4 common controls");
     InitPaths(options.programFolder.empty() ? ExecutableFolder() : options.programFolder);
+    StartupMark("5 paths");
     // 6
     g_app.mainWindow = CreateWindowExW(0, g_app.className, g_app.title, WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 0, 0, 0,
                                        0, nullptr, nullptr, instance, nullptr);
     if (!g_app.mainWindow) return false;
+    StartupMark("6 main window");
     // 7-9
     CreateSplash(instance);
+    StartupMark("7 splash");
     const VersionRecord version = options.versionSource ? options.versionSource() : VersionRecord{};
     const VersionInfo classified = ClassifyVersion(version);
     g_app.versionClass = classified.versionClass;
     g_app.buttonLook = classified.buttonLook;
     ApplyTransparency(g_app.mainWindow, 100 - ReadSettingInt(L"OPTIONS", L"Transparent", 3));
+    StartupMark("8-9 version, transparency");
     // 10-12
     CreateStatusBar();
+    StartupMark("10 status bar");
     StartUptimeTimer();
+    StartupMark("11 uptime timer");
     CreateFonts();
-    // 13
-    BuildDriveTable();
+    StartupMark("12 fonts");
     // 14: the home page, the tool bar and the window title (the tray icon joins them with the status monitor).
     RegisterButtonEx(instance);
     CreateHomePage();
+    StartupMark("14 home page");
     CreateToolBar();
     SetWindowTextW(g_app.mainWindow, g_app.title);
+    StartupMark("14 tool bar, title");
     // 15
     if (ReadSettingInt(L"OPTIONS", L"SaveSize", 0) && ReadSettingInt(L"SIZE", L"ShowMaximized", 0))
         showCommand = SW_SHOWMAXIMIZED;
-    // 16: every tool makes its page once, hidden.
-    RegisterToolPages();
-    for (int page = 1; page <= 8; ++page) {
-        SetSplashText(kPageSplashTexts[page - 1]);
-        if (const PageOps &ops = PageOf(page); ops.create) ops.create();
-    }
+    StartupMark("15 show state");
     // 17
     ApplyOnTop();
     SystemParametersInfoW(SPI_GETSCREENSAVEACTIVE, 0, &g_app.savedScreenSaverState, 0);
     ApplyNoSaver();
     g_app.magnet = ReadSettingInt(L"OPTIONS", L"Magnet", 0) != 0;
+    StartupMark("17 on top, screen saver, magnet");
     // 18
     BuildMainMenu(g_app.mainWindow, g_app.versionClass);
+    StartupMark("18 menu");
     // 19: the default client size becomes the default window size. The window is still 0 x 0 here, so
     // its frame (with a one-line menu bar) comes from its styles rather than from its rectangles.
     RECT frame{0, 0, kDefaultClientWidth, kDefaultClientHeight};
@@ -251,19 +271,31 @@ bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &opt
     const RECT placed = StartupWindowRect(g_app.defaultWindowSize, work, GetSystemMetrics(SM_CXSCREEN));
     SetWindowPos(g_app.mainWindow, nullptr, placed.left, placed.top, placed.right - placed.left,
                  placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    // 20
+    StartupMark("19 geometry");
+    // 21-22: the window shows the home page, laid out for its size by the move above. The tool pages
+    // are hidden until the user picks one, so they are made once the window is on the screen (below).
+    ApplyDarkTitleBar(version);
+    StartupMark("21 dark title bar");
+    ShowWindow(g_app.statusBar, SW_SHOW);
+    ShowWindow(g_app.mainWindow, showCommand);
+    UpdateWindow(g_app.mainWindow);
+    StartupMark("22 window shown");
+    // 13, 16, 20: the drive table, then every tool makes its page once, hidden, while the splash names it;
+    // then the pages are laid out for the window's size and the splash goes. No message has been taken from the queue
+    // since the window was shown, so no click or key reaches the window before every page exists.
+    BuildDriveTable(); // 13: only the tool pages read it
+    StartupMark("13 drive table");
+    CreateToolPages();
     LayoutHiddenPages();
+    StartupMark("20 hidden pages laid out");
     if (g_app.splashWindow) {
         DestroyWindow(g_app.splashWindow);
         g_app.splashWindow = nullptr;
     }
-    // 21-22
-    ApplyDarkTitleBar(version);
-    ShowWindow(g_app.statusBar, SW_SHOW);
-    ShowWindow(g_app.mainWindow, showCommand);
-    UpdateWindow(g_app.mainWindow);
+    StartupMark("20 splash destroyed");
     // 23
     if (options.runPasswordLock && ReadSettingInt(L"OPTIONS", L"Protect", 0) != 0) PasswordLock(g_app.mainWindow);
+    StartupMark("23 password lock");
     // 24-25: the system-status thread and the update blinker start here once the home page has its meter
     // and the update check exists.
     return true;

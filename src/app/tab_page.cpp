@@ -62,8 +62,8 @@ void LayoutTabPage(const TabPage &page) {
     if (!tab || page.tabs.empty()) return;
     const TabSize &size = page.tabs[ShownTab(page)].size;
     const AppState &app = App();
-    SetWindowPos(tab, nullptr, page.origin.x, page.origin.y, size.width + app.extraWidth,
-                 size.height + (size.growsDown ? app.extraHeight : 0), SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceControl(tab, page.origin.x, page.origin.y, size.width + app.extraWidth,
+                 size.height + (size.growsDown ? app.extraHeight : 0));
 }
 
 void WritePageText(int part, const PageText &text) {

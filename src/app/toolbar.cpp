@@ -102,13 +102,12 @@ void CreateToolBar() {
 void LayoutToolBar() {
     const int H = App().extraHeight;
     HWND window = App().mainWindow;
-    SetWindowPos(GetDlgItem(window, kPanel), nullptr, 7, 7, 92, 548 + H, SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceControl(GetDlgItem(window, kPanel), 7, 7, 92, 548 + H);
     const int span = 546 + H;
     const int slot = std::min(span / 8, 111);
     for (int k = 0; k < 8; ++k) {
         const int extra = k == 7 ? span % 8 : 0;
-        SetWindowPos(GetDlgItem(window, kButtons[k].id), nullptr, 8, 8 + k * slot, 90, slot + extra,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        PlaceControl(GetDlgItem(window, kButtons[k].id), 8, 8 + k * slot, 90, slot + extra);
     }
     if (slot < 95) LoadIconSet(IconSet::Small);
     else if (slot >= 96) LoadIconSet(IconSet::Large);

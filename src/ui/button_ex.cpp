@@ -260,6 +260,8 @@ LRESULT OnSetImage(HWND window, ButtonExState &state, WPARAM type, LPARAM image)
     } else if (type == IMAGE_ICON) {
         const HICON old = std::exchange(state.icon, reinterpret_cast<HICON>(image));
         if (old && old != state.icon) DestroyIcon(old);
+        // Reading an icon's size makes copies of its bitmaps: do it once here rather than at every paint.
+        state.iconSize = bx::PictureSize(state.icon, false);
     }
     Repaint(window);
     return 0;
@@ -267,7 +269,10 @@ LRESULT OnSetImage(HWND window, ButtonExState &state, WPARAM type, LPARAM image)
 
 void OnReleaseImages(ButtonExState &state, WPARAM type) {
     if (type == IMAGE_BITMAP && state.bitmap) DeleteObject(std::exchange(state.bitmap, nullptr));
-    if (type == IMAGE_ICON && state.icon) DestroyIcon(std::exchange(state.icon, nullptr));
+    if (type == IMAGE_ICON && state.icon) {
+        DestroyIcon(std::exchange(state.icon, nullptr));
+        state.iconSize = {0, 0};
+    }
 }
 
 LRESULT OnSetBackColour(HWND window, ButtonExState &state, COLORREF colour) {
@@ -283,6 +288,14 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     ButtonExState *state = StateOf(window);
     if (!state) return DefWindowProcW(window, message, wParam, lParam);
     ButtonExState &s = *state;
+    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && s.tooltipWindow) {
+        // The tooltip learns of the pointer from here rather than by subclassing the button, which would
+        // put a property lookup (a window-server trip under Wine) in front of every message the button gets.
+        MSG relayed{window, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
+        const DWORD at = GetMessagePos();
+        relayed.pt = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+        SendMessageW(s.tooltipWindow, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+    }
     switch (message) {
     case WM_NCDESTROY: OnDestroy(window, state); break;
     case WM_SIZE:
@@ -423,7 +436,7 @@ int SetButtonTooltip(HWND button, const wchar_t *text) {
     }
     // The tool is the button window itself, so it covers the client area whatever size the button takes.
     TTTOOLINFOW tool{sizeof(tool)};
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.uFlags = TTF_IDISHWND; // the button relays its mouse messages itself
     tool.hwnd = button;
     tool.uId = reinterpret_cast<UINT_PTR>(button);
     tool.lpszText = state->tooltip.data();

@@ -56,6 +56,7 @@ struct ButtonExState {
     HFONT font = nullptr;
     HBITMAP bitmap = nullptr;
     HICON icon = nullptr;
+    SIZE iconSize{0, 0}; // measured when the icon is set, not at every paint
     HWND tooltipWindow = nullptr;
     bool hover = false;    // the pointer is over a hover-tracking button
     bool released = false; // the button shows its resting (flat) state

@@ -23,6 +23,8 @@ ButtonExState *StateOf(HWND window);
 void SetBackColour(ButtonExState &state, COLORREF colour);
 void EraseBackground(HDC dc, const ButtonExState &state);
 void PaintFace(HDC dc, const ButtonExState &state);
+// The size of a bitmap or icon in pixels ({0, 0} for none).
+SIZE PictureSize(HGDIOBJ picture, bool isBitmap);
 // Turns every pixel of one colour into another (the face colour of a bitmap after a colour scheme change).
 void RecolourBitmap(HBITMAP bitmap, COLORREF from, COLORREF to);
 

@@ -122,26 +122,6 @@ void DrawFrame(HDC dc, const ButtonExState &state, Frame frame) {
     }
 }
 
-SIZE PictureSize(HGDIOBJ picture, bool isBitmap) {
-    SIZE size{0, 0};
-    if (!picture) return size;
-    BITMAP bm{};
-    if (isBitmap) {
-        if (GetObjectW(picture, sizeof(bm), &bm)) size = {bm.bmWidth, bm.bmHeight};
-        return size;
-    }
-    ICONINFO info{};
-    if (!GetIconInfo(static_cast<HICON>(picture), &info)) return size;
-    if (info.hbmColor && GetObjectW(info.hbmColor, sizeof(bm), &bm)) {
-        size = {bm.bmWidth, bm.bmHeight};
-    } else if (info.hbmMask && GetObjectW(info.hbmMask, sizeof(bm), &bm)) {
-        size = {bm.bmWidth, bm.bmHeight / 2}; // a monochrome icon's mask holds the AND and XOR halves
-    }
-    if (info.hbmColor) DeleteObject(info.hbmColor);
-    if (info.hbmMask) DeleteObject(info.hbmMask);
-    return size;
-}
-
 struct Placement {
     POINT picture{0, 0};
     POINT caption{0, 0};
@@ -177,7 +157,7 @@ void DrawContent(HDC dc, const ButtonExState &state, Frame frame) {
     const bool useBitmap = (state.style & BxBitmap) && state.bitmap;
     const bool useIcon = !useBitmap && (state.style & BxIcon) && state.icon;
     const HGDIOBJ picture = useBitmap ? static_cast<HGDIOBJ>(state.bitmap) : useIcon ? state.icon : nullptr;
-    const SIZE pic = PictureSize(picture, useBitmap);
+    const SIZE pic = useBitmap ? PictureSize(picture, true) : useIcon ? state.iconSize : SIZE{0, 0};
 
     Selection font(dc, state.font ? static_cast<HGDIOBJ>(state.font) : GetStockObject(DEFAULT_GUI_FONT));
     SIZE text{0, 0};
@@ -210,6 +190,26 @@ void DrawContent(HDC dc, const ButtonExState &state, Frame frame) {
 }
 
 } // namespace
+
+SIZE PictureSize(HGDIOBJ picture, bool isBitmap) {
+    SIZE size{0, 0};
+    if (!picture) return size;
+    BITMAP bm{};
+    if (isBitmap) {
+        if (GetObjectW(picture, sizeof(bm), &bm)) size = {bm.bmWidth, bm.bmHeight};
+        return size;
+    }
+    ICONINFO info{};
+    if (!GetIconInfo(static_cast<HICON>(picture), &info)) return size;
+    if (info.hbmColor && GetObjectW(info.hbmColor, sizeof(bm), &bm)) {
+        size = {bm.bmWidth, bm.bmHeight};
+    } else if (info.hbmMask && GetObjectW(info.hbmMask, sizeof(bm), &bm)) {
+        size = {bm.bmWidth, bm.bmHeight / 2}; // a monochrome icon's mask holds the AND and XOR halves
+    }
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    return size;
+}
 
 void EraseBackground(HDC dc, const ButtonExState &state) {
     RECT rect{0, 0, state.width, state.height};

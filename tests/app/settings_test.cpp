@@ -13,6 +13,13 @@ using nvtest::WriteUtf16File;
 
 namespace {
 
+std::string Ascii(const wchar_t *text) {
+    std::string out;
+    for (; *text; ++text)
+        out += static_cast<char>(*text < 128 ? *text : '?');
+    return out;
+}
+
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,7 +50,8 @@ TEST_F(SettingsTest, LanguageTextTurnsEveryTildeIntoOneLineFeed) {
         {"non-ASCII kept", L"Größe ~ Ærø ✓", L"Größe \n Ærø ✓"},
     };
     std::wstring file = L"[FILE]\r\n";
-    for (size_t i = 0; i < std::size(rows); ++i) file += std::to_wstring(i) + L"=" + rows[i].stored + L"\r\n";
+    for (size_t i = 0; i < std::size(rows); ++i)
+        file += std::to_wstring(i) + L"=" + rows[i].stored + L"\r\n";
     WriteLanguage(file);
     for (size_t i = 0; i < std::size(rows); ++i)
         EXPECT_EQ(std::wstring(ReadLanguageText(L"FILE", static_cast<int>(i))), rows[i].expected) << rows[i].label;
@@ -75,7 +83,9 @@ TEST_F(SettingsTest, HostileLanguageFilesGiveTextsOrEmptyButNeverFail) {
     } rows[] = {
         {"empty", ""},
         {"binary", std::string("\x00\x01\xFF\xFE\x80[\x00]\x00=\x00\n", 14) + std::string(5000, '\xC3')},
-        {"truncated UTF-16 (odd byte count)", std::string("\xFF\xFE[\0M\0A\0I\0N\0P\0A\0G\0E\0]\0\r\0\n\0" "1\0=\0o\0k\0\r", 41)},
+        {"truncated UTF-16 (odd byte count)", std::string("\xFF\xFE[\0M\0A\0I\0N\0P\0A\0G\0E\0]\0\r\0\n\0"
+                                                          "1\0=\0o\0k\0\r",
+                                                          41)},
         {"duplicate sections", "[MAINPAGE]\r\n1=first\r\n[MAINPAGE]\r\n1=second\r\n2=two\r\n"},
         {"no line ends, huge line", "[MAINPAGE]" + std::string(200000, '=')},
     };
@@ -88,6 +98,100 @@ TEST_F(SettingsTest, HostileLanguageFilesGiveTextsOrEmptyButNeverFail) {
     }
     WriteBytes(Paths().LanguageFile, "[MAINPAGE]\r\n1=first\r\n[MAINPAGE]\r\n1=second\r\n2=two\r\n");
     EXPECT_EQ(std::wstring(ReadLanguageText(L"MAINPAGE", 1)), L"first") << "the first of repeated sections counts";
+}
+
+TEST_F(SettingsTest, LanguageTextsReadBySectionEqualTheSingleKeyRead) {
+    const std::wstring longQuoted = L"\"" + std::wstring(1030, L'q') + L"\"";
+    const std::wstring cutQuoted = L"\"" + std::wstring(1022, L'r') + L"\"";
+    WriteLanguage(L"; a comment line\r\n"
+                  L"[MAINPAGE]\r\n"
+                  L"1=plain\r\n"
+                  L"  2  =   spaced value   \r\n"
+                  L"3=\"double quoted\"\r\n"
+                  L"4='single quoted'\r\n"
+                  L"5=\"unmatched\r\n"
+                  L"6=\"\"\r\n"
+                  L"7=\"\r\n"
+                  L"8=\r\n"
+                  L"9\r\n"
+                  L";10=commented out\r\n"
+                  L"11=first~second\r\n"
+                  L"11=repeated key\r\n"
+                  L"12=a=b=c\r\n"
+                  L"13=" +
+                  longQuoted +
+                  L"\r\n"
+                  L"14=" +
+                  cutQuoted +
+                  L"\r\n"
+                  L"Key=Upper\r\n"
+                  L"[mainpage]\r\n"
+                  L"1=repeated section\r\n"
+                  L"15=only in the repeated section\r\n"
+                  L"[Menu Text]\r\n"
+                  L"1=section name with a blank\r\n");
+    const wchar_t *keys[] = {L"1",  L"2",  L"3",  L"4",  L"5",  L"6",  L"7",   L"8",   L"9",  L"10",
+                             L"11", L"12", L"13", L"14", L"15", L"16", L"key", L"KEY", L" 1 "};
+    for (const wchar_t *section : {L"MAINPAGE", L"MainPage", L" MAINPAGE ", L"Menu Text", L"ABSENT"}) {
+        for (const wchar_t *key : keys) {
+            wchar_t expected[kLanguageTextChars] = L"";
+            GetPrivateProfileStringW(section, key, L"", expected, kLanguageTextChars, Paths().LanguageFile.c_str());
+            for (wchar_t *p = expected; *p; ++p)
+                if (*p == L'~') *p = L'\n';
+            EXPECT_EQ(std::wstring(ReadLanguageText(section, key)), std::wstring(expected))
+                << "section " << Ascii(section) << ", key " << Ascii(key);
+        }
+    }
+}
+
+TEST_F(SettingsTest, EditedLanguageFileIsSeenAtTheNextRead) {
+    WriteLanguage(L"[MAINPAGE]\r\n1=before\r\n2=kept\r\n");
+    EXPECT_EQ(std::wstring(ReadLanguageText(L"MAINPAGE", 1)), L"before");
+    std::wstring workerText;
+    std::thread worker([&] { workerText = ReadLanguageText(L"MAINPAGE", 1); });
+    worker.join();
+    struct Row {
+        const char *label;
+        std::wstring content; // empty: the file is deleted
+        const wchar_t *text1, *text2;
+    } rows[] = {
+        // The same size, written at once: only the write time tells the files apart.
+        {"same size, new text", L"[MAINPAGE]\r\n1=beFORe\r\n2=kept\r\n", L"beFORe", L"kept"},
+        {"key removed", L"[MAINPAGE]\r\n2=kept\r\n", L"", L"kept"},
+        {"file deleted", L"", L"", L""},
+        {"file back", L"[MAINPAGE]\r\n1=back\r\n", L"back", L""},
+    };
+    for (const Row &row : rows) {
+        Sleep(30); // past the file system's time stamp step
+        if (row.content.empty())
+            DeleteFileW(Paths().LanguageFile.c_str());
+        else
+            WriteUtf16File(Paths().LanguageFile, row.content);
+        EXPECT_EQ(std::wstring(ReadLanguageText(L"MAINPAGE", 1)), row.text1) << row.label;
+        EXPECT_EQ(std::wstring(ReadLanguageText(L"MAINPAGE", 2)), row.text2) << row.label;
+        std::thread([&] { workerText = ReadLanguageText(L"MAINPAGE", 1); }).join();
+        EXPECT_EQ(workerText, row.text1) << row.label << ": a worker thread sees the edit too";
+    }
+
+    // A file held open without sharing gives empty texts while it is held and its texts afterwards.
+    Sleep(30);
+    WriteUtf16File(Paths().LanguageFile, L"[TOOLS]\r\n1=Uninstaller\r\n");
+    {
+        nv::UniqueFile held(
+            CreateFileW(Paths().LanguageFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        EXPECT_EQ(std::wstring(ReadLanguageText(L"TOOLS", 1)), L"");
+    }
+    EXPECT_EQ(std::wstring(ReadLanguageText(L"TOOLS", 1)), L"Uninstaller");
+
+    // Another program folder reads its own language file.
+    const std::wstring other = nvtest::ScratchFolder(L"settings_other_language");
+    CreateDirectoryW((other + L"\\lang").c_str(), nullptr);
+    WriteUtf16File(other + L"\\lang\\default.lng", L"[TOOLS]\r\n1=Other\r\n");
+    InitPaths(other);
+    EXPECT_EQ(std::wstring(ReadLanguageText(L"TOOLS", 1)), L"Other");
+    InitPaths(folder_);
+    EXPECT_EQ(std::wstring(ReadLanguageText(L"TOOLS", 1)), L"Uninstaller");
 }
 
 TEST_F(SettingsTest, HelpFileComesFromTheLanguageFileWithFallback) {
@@ -171,7 +275,8 @@ TEST_F(SettingsTest, SettingsFileInUseKeepsItsValues) {
     WriteUtf16File(Paths().SettingsFile, L"[OPTIONS]\r\nOnTop=1\r\n");
     {
         // Another program holds the file open without sharing: writes fail, reads give defaults, nothing breaks.
-        nv::UniqueFile held(CreateFileW(Paths().SettingsFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        nv::UniqueFile held(
+            CreateFileW(Paths().SettingsFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(held);
         WriteSettingText(L"OPTIONS", L"OnTop", L"0");
         EXPECT_EQ(ReadSettingInt(L"OPTIONS", L"OnTop", 5), 5);
@@ -199,8 +304,10 @@ TEST(FormatText, FillsKnownFieldsAndKeepsTheRest) {
     };
     for (const Row &row : rows) {
         const std::wstring out = FormatText(row.format, row.args);
-        if (row.expected) EXPECT_EQ(out, row.expected) << row.label;
-        else EXPECT_LT(out.size(), 5000u) << row.label;
+        if (row.expected)
+            EXPECT_EQ(out, row.expected) << row.label;
+        else
+            EXPECT_LT(out.size(), 5000u) << row.label;
     }
 }
 

@@ -558,6 +558,29 @@ TEST_F(ButtonExTest, TooltipsBelongToButtonsOnly) {
     EXPECT_EQ(ThreadTooltips(), 0);
 }
 
+TEST_F(ButtonExTest, TooltipShowsWhileThePointerRestsOnTheButton) {
+    HWND button = Make(L"Scan", 0, 1);
+    ASSERT_EQ(SetButtonTooltip(button, L"Scan the registry"), 0);
+    const HWND tip = GetButtonExState(button).tooltipWindow;
+    ASSERT_TRUE(IsWindow(tip));
+    // The tooltip checks what lies under the pointer: keep this window on top, away from the windows of
+    // tests running beside this one, and the pointer on the button.
+    SetWindowPos(parent_, HWND_TOPMOST, 400, 350, 600, 400, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    POINT centre{kW / 2, kH / 2};
+    ClientToScreen(button, &centre);
+    SetCursorPos(centre.x, centre.y);
+    // The pointer arrives: the button hears of it first and the tooltip through the button.
+    SendMessageW(button, WM_MOUSEMOVE, 0, MAKELPARAM(kW / 2, kH / 2));
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (!IsWindowVisible(tip) && GetTickCount() - start < 3000) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(10);
+    }
+    EXPECT_TRUE(IsWindowVisible(tip)) << "the tooltip appears after its delay";
+    DestroyWindow(button);
+}
+
 TEST_F(ButtonExTest, SetStyleShowsTheButtonAndChangesItsLook) {
     HWND button = Make(L"Go", 0, 1, 0);
     SetButtonStyle(button, BxFlat);

@@ -1,0 +1,86 @@
+// Norvane with its start-up steps timed: the same program, with a sink for the start-up marks that notes
+// the time of each since the process was created. After the window is shown it also notes the first paint
+// of the main window and the moment every window has painted (the message queue is empty for the first
+// time), then appends the marks to startup-trace.txt beside the executable (one "ms<TAB>step" line per
+// mark, a blank line after each run) and runs the message loop as usual. Each mark also goes to
+// OutputDebugString and, as the name of an event it asks for, to the wineserver's trace (a server started
+// with WINEDEBUG=+server), which then shows the server calls of each step.
+#include "app/app_state.h"
+#include "app/startup.h"
+#include "app/startup_trace.h"
+#include <windows.h>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Mark {
+    double ms;
+    const char *step;
+};
+
+std::vector<Mark> g_marks;
+ULONGLONG g_created = 0;
+
+ULONGLONG FileTimeValue(const FILETIME &t) {
+    return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+void Note(const char *step) {
+    FILETIME now;
+    GetSystemTimePreciseAsFileTime(&now);
+    g_marks.push_back({static_cast<double>(FileTimeValue(now) - g_created) / 10000.0, step});
+    OutputDebugStringA((std::string("norvane-trace: ") + step + "\n").c_str());
+    // A request the wineserver's own trace shows with the step's name: it divides that trace by step.
+    if (HANDLE marker = OpenEventA(SYNCHRONIZE, FALSE, (std::string("norvane-trace ") + step).c_str()))
+        CloseHandle(marker);
+}
+
+void WriteMarks() {
+    wchar_t exe[MAX_PATH];
+    const DWORD cch = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring file(exe, cch);
+    file = file.substr(0, file.find_last_of(L'\\') + 1) + L"startup-trace.txt";
+    FILE *out = _wfopen(file.c_str(), L"a");
+    if (!out) return;
+    for (const Mark &m : g_marks)
+        fprintf(out, "%.2f\t%s\n", m.ms, m.step);
+    fprintf(out, "\n");
+    fclose(out);
+}
+
+// Dispatches what start-up left in the queue, noting the first paint of the main window and the moment the
+// queue is first empty (Windows sends WM_PAINT only then, so every window has painted).
+void PumpUntilIdle() {
+    HWND main = nv::App().mainWindow;
+    bool painted = false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        if (!painted && msg.message == WM_PAINT && msg.hwnd == main) {
+            painted = true;
+            Note("first paint of the main window");
+        }
+    }
+    Note("every window painted (queue empty)");
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    g_created = FileTimeValue(created);
+    Note("0 entry (libraries loaded)");
+    nv::SetStartupTraceSink(Note);
+    if (!nv::StartNorvane(instance, showCommand, nv::StartupOptions{})) return 0;
+    PumpUntilIdle();
+    WriteMarks();
+    return nv::RunMessageLoop();
+}
