@@ -1,6 +1,7 @@
 #include "app/page_controls.h"
 #include "app/app_state.h"
 #include "app/menu.h"
+#include "app/pages.h"
 #include "app/settings.h"
 #include "res/resource.h"
 #include "ui/button_ex.h"
@@ -15,8 +16,7 @@ HWND MainControl(int id) {
 }
 
 void PlaceControl(int id, int x, int y, int width, int height) {
-    if (HWND control = MainControl(id))
-        SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceControl(MainControl(id), x, y, width, height);
 }
 
 void LayoutScanFrame(int group, int list, int scan, int stop, std::initializer_list<int> buttons) {

@@ -32,8 +32,10 @@ thread_local LanguageCache t_languageCache;
 
 // Names upper-cased and without surrounding blanks, so that they compare as the platform compares them.
 std::wstring Upper(std::wstring_view name) {
-    while (!name.empty() && iswspace(name.front())) name.remove_prefix(1);
-    while (!name.empty() && iswspace(name.back())) name.remove_suffix(1);
+    while (!name.empty() && iswspace(name.front()))
+        name.remove_prefix(1);
+    while (!name.empty() && iswspace(name.back()))
+        name.remove_suffix(1);
     std::wstring text(name);
     if (!text.empty())
         LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.data(), static_cast<int>(text.size()), text.data(),

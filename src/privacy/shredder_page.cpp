@@ -450,12 +450,9 @@ void ShredderStatus() {
 void LayoutShredderTab() {
     const AppState &app = App();
     for (const Place &place : kPlaces)
-        if (HWND control = Control(place.id))
-            SetWindowPos(control, nullptr, place.x, place.y + (place.movesDown ? app.extraHeight : 0),
-                         place.width + (place.growsRight ? app.extraWidth : 0),
-                         place.height +
-                             (place.id == IDC_SHRED_LIST || place.id == IDC_SHRED_GROUP ? app.extraHeight : 0),
-                         SWP_NOZORDER | SWP_NOACTIVATE);
+        PlaceControl(place.id, place.x, place.y + (place.movesDown ? app.extraHeight : 0),
+                     place.width + (place.growsRight ? app.extraWidth : 0),
+                     place.height + (place.id == IDC_SHRED_LIST || place.id == IDC_SHRED_GROUP ? app.extraHeight : 0));
 }
 
 } // namespace nv::privacy
