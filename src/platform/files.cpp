@@ -4,7 +4,9 @@
 
 namespace nv {
 
-bool PathExists(const std::wstring &path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool PathExists(const std::wstring &path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 bool IsDirectoryPath(const std::wstring &path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -18,6 +20,16 @@ bool EnsureUnicodeTextFile(const std::wstring &path) {
     static const BYTE bom[2] = {0xFF, 0xFE};
     DWORD written = 0;
     return WriteFile(file.get(), bom, sizeof(bom), &written, nullptr) && written == sizeof(bom);
+}
+
+bool FactsOfOpenFile(HANDLE file, OpenFileFacts &facts) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return false;
+    facts.identity.volumeSerial = info.dwVolumeSerialNumber;
+    facts.identity.fileIndex = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    facts.size = (static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    facts.lastWriteTime = info.ftLastWriteTime;
+    return true;
 }
 
 std::wstring SpecialFolderPath(int csidl) {

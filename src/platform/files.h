@@ -11,6 +11,26 @@ bool IsDirectoryPath(const std::wstring &path);
 // the private-profile functions keep the file Unicode. Returns false when the file could not be made.
 bool EnsureUnicodeTextFile(const std::wstring &path);
 
+// What makes a file itself whatever path reaches it: two paths with the same identity (hard links, a link
+// to a file) are one file.
+struct FileIdentity {
+    DWORD volumeSerial = 0;
+    ULONGLONG fileIndex = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+struct FileIdentityHash {
+    size_t operator()(const FileIdentity &id) const noexcept {
+        return static_cast<size_t>(id.fileIndex * 0x9E3779B97F4A7C15ull) ^ id.volumeSerial;
+    }
+};
+// The identity, size and last-write time of an open file; false when the platform cannot tell.
+struct OpenFileFacts {
+    FileIdentity identity;
+    ULONGLONG size = 0;
+    FILETIME lastWriteTime{};
+};
+bool FactsOfOpenFile(HANDLE file, OpenFileFacts &facts);
+
 // The path of a special folder (CSIDL_...), empty when it cannot be resolved.
 std::wstring SpecialFolderPath(int csidl);
 
