@@ -178,7 +178,7 @@ private:
             return false;
         }
         // A platform that gives no file index cannot tell links apart; then every path counts as its own.
-        if (facts.identity.fileIndex != 0 && !seen.insert(facts.identity).second) {
+        if ((facts.identity.idLow | facts.identity.idHigh) != 0 && !seen.insert(facts.identity).second) {
             handle.reset();
             ++totals_.sameFile;
             return false;
@@ -204,7 +204,7 @@ private:
         // is then compared byte for byte. Only files of equal digest are opened again.
         std::unordered_map<uint64_t, std::vector<size_t>> byDigest;
         std::vector<uint64_t> order;
-        std::vector<char> buffer(kMaxBlock);
+        std::vector<char> buffer(static_cast<size_t>(std::min<ULONGLONG>(size, kMaxBlock)));
         for (size_t index : indices) {
             if (Stopping(state_)) return;
             ++done_;
@@ -250,14 +250,17 @@ private:
         };
         std::vector<Subset> work;
         if (members.size() > 1) work.push_back({std::move(members), 0, 0});
-        std::vector<std::vector<char>> blocks;
+        std::vector<std::vector<char>> &blocks = blocks_;
         while (!work.empty()) {
             Subset subset = std::move(work.back());
             work.pop_back();
-            const size_t block = std::clamp(kBlockBudget / subset.members.size(), kMinBlock, kMaxBlock);
+            // Buffers are kept from group to group and never larger than the files: fresh memory costs a page
+            // fault per page, more than reading the bytes.
+            const size_t block = static_cast<size_t>(
+                std::min<ULONGLONG>(size, std::clamp(kBlockBudget / subset.members.size(), kMinBlock, kMaxBlock)));
             if (blocks.size() < subset.members.size()) blocks.resize(subset.members.size());
-            for (auto &buffer : blocks)
-                if (buffer.size() < block) buffer.resize(block);
+            for (size_t i = 0; i < subset.members.size(); ++i)
+                if (blocks[i].size() < block) blocks[i].resize(block);
             bool split = false;
             while (!split && subset.members.size() > 1 && subset.offset < size) {
                 if (Stopping(state_)) return;
@@ -321,6 +324,7 @@ private:
     std::vector<std::wstring> folders_;
     std::vector<Found> found_;
     std::vector<Match> matches_;
+    std::vector<std::vector<char>> blocks_; // read buffers, one per member read side by side
     size_t done_ = 0;
 };
 

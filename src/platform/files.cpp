@@ -1,6 +1,7 @@
 #include "platform/files.h"
 #include "platform/handles.h"
 #include <shlobj.h>
+#include <cstring>
 
 namespace nv {
 
@@ -23,12 +24,22 @@ bool EnsureUnicodeTextFile(const std::wstring &path) {
 }
 
 bool FactsOfOpenFile(HANDLE file, OpenFileFacts &facts) {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size)) return false;
+    facts.size = static_cast<ULONGLONG>(size.QuadPart);
+    FILE_ID_INFO id;
+    if (GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof(id))) {
+        facts.identity.volumeSerial = id.VolumeSerialNumber;
+        static_assert(sizeof(id.FileId.Identifier) == 16);
+        memcpy(&facts.identity.idLow, id.FileId.Identifier, 8);
+        memcpy(&facts.identity.idHigh, id.FileId.Identifier + 8, 8);
+        return true;
+    }
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(file, &info)) return false;
     facts.identity.volumeSerial = info.dwVolumeSerialNumber;
-    facts.identity.fileIndex = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    facts.size = (static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    facts.lastWriteTime = info.ftLastWriteTime;
+    facts.identity.idLow = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    facts.identity.idHigh = 0;
     return true;
 }
 

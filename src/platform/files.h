@@ -14,20 +14,21 @@ bool EnsureUnicodeTextFile(const std::wstring &path);
 // What makes a file itself whatever path reaches it: two paths with the same identity (hard links, a link
 // to a file) are one file.
 struct FileIdentity {
-    DWORD volumeSerial = 0;
-    ULONGLONG fileIndex = 0;
+    ULONGLONG volumeSerial = 0;
+    ULONGLONG idLow = 0;
+    ULONGLONG idHigh = 0;
     bool operator==(const FileIdentity &) const = default;
 };
 struct FileIdentityHash {
     size_t operator()(const FileIdentity &id) const noexcept {
-        return static_cast<size_t>(id.fileIndex * 0x9E3779B97F4A7C15ull) ^ id.volumeSerial;
+        return static_cast<size_t>((id.idLow * 0x9E3779B97F4A7C15ull) ^ id.idHigh ^ (id.volumeSerial << 7));
     }
 };
-// The identity, size and last-write time of an open file; false when the platform cannot tell.
+// The identity and size of an open file; false when the platform cannot tell. The file id is asked for
+// on its own: the older query that also gives it asks the volume for its label and serial on every call.
 struct OpenFileFacts {
     FileIdentity identity;
     ULONGLONG size = 0;
-    FILETIME lastWriteTime{};
 };
 bool FactsOfOpenFile(HANDLE file, OpenFileFacts &facts);
 
