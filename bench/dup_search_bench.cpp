@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "duplicates/duplicates_page_parts.h"
 #include "duplicates/duplicates_search.h"
+#include "platform/files.h"
 #include "platform/handles.h"
 #include "res/resource.h"
 #include <algorithm>
@@ -24,7 +25,7 @@
 namespace {
 
 // The limit: list every folder once, then open each file whose size another file shares and read it whole.
-size_t BareOpenAndRead(const std::wstring &root) {
+size_t BareOpenAndRead(const std::wstring &root, bool askIdentity = false) {
     struct File {
         std::wstring path;
         ULONGLONG size;
@@ -59,6 +60,8 @@ size_t BareOpenAndRead(const std::wstring &root) {
                                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
         if (!handle) continue;
         ++opened;
+        nv::OpenFileFacts facts;
+        if (askIdentity) nv::FactsOfOpenFile(handle.get(), facts);
         DWORD got = 0;
         while (ReadFile(handle.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0) {
         }
@@ -155,17 +158,19 @@ int wmain(int argc, wchar_t **argv) {
     nv::PageSwitch(nv::DuplicatesPage);
     nv::SetAskHook([](const std::wstring &, const std::wstring &, UINT) { return IDOK; });
 
-    std::vector<double> engine, limit, page;
+    std::vector<double> engine, limit, page, identity;
     size_t grouped = 0, opened = 0, pageRows = 0;
     BareOpenAndRead(root); // warm the caches once
     for (int run = 0; run < runs; ++run) {
         limit.push_back(Time([&] { return BareOpenAndRead(root); }, opened));
+        identity.push_back(Time([&] { return BareOpenAndRead(root, true); }, opened));
         engine.push_back(Time([&] { return EngineSearch(root); }, grouped));
         page.push_back(Time([&] { return PageSearch(); }, pageRows));
     }
     WriteGroups(root, argv[2]);
     std::printf("groups %zu grouped_files %zu page_rows %zu limit_opened %zu runs %d\n", g_groups.size(), grouped,
                 pageRows, opened, runs);
+    std::printf("limit_with_identity_ms %.1f\n", Median(identity));
     std::printf("limit_ms %.1f\nengine_ms %.1f\npage_ms %.1f\n", Median(limit), Median(engine), Median(page));
     std::printf("engine/limit %.2f\npage/limit %.2f\n", Median(engine) / Median(limit), Median(page) / Median(limit));
     DestroyWindow(nv::App().mainWindow);

@@ -44,6 +44,7 @@ bool IsUnder(const std::wstring &folded, const std::wstring &parentFolded) {
 // One file the walk found.
 struct Found {
     uint32_t folder; // index into the walk's folder names
+    uint32_t root;   // index into the searched roots
     std::wstring name;
     ULONGLONG size;
     FILETIME lastWriteTime;
@@ -79,8 +80,11 @@ public:
         groups.clear();
         const std::vector<std::wstring> roots = SearchRoots(request_.folders, &totals_.dropped);
         Step(StepSizes, 0);
-        for (const std::wstring &root : roots)
+        for (const std::wstring &root : roots) {
+            // The walk enters no mount point, so every file below a root lies on the root's volume.
+            rootSerials_.push_back(VolumeSerialOf(root.size() == 2 ? root + L"\\" : root));
             if (!Walk(root)) return Stopped();
+        }
 
         Step(StepDuplicateSizes, found_.size());
         std::unordered_map<ULONGLONG, std::vector<size_t>> bySize;
@@ -158,7 +162,8 @@ private:
             if (SkippedAlways(entry.name)) return WalkAction::Continue;
             ++totals_.items;
             if (entry.size > 0 && entry.size >= request_.minimumSize)
-                found_.push_back({folder, std::wstring(entry.name), entry.size, entry.lastWriteTime});
+                found_.push_back({folder, static_cast<uint32_t>(rootSerials_.size() - 1), std::wstring(entry.name),
+                                  entry.size, entry.lastWriteTime});
             if (sink_.progress && (totals_.items & 1023) == 0) sink_.progress(totals_.items);
             return WalkAction::Continue;
         });
@@ -178,7 +183,8 @@ private:
             return false;
         }
         // A platform that gives no file index cannot tell links apart; then every path counts as its own.
-        if ((facts.identity.idLow | facts.identity.idHigh) != 0 && !seen.insert(facts.identity).second) {
+        const FileIdentity identity{rootSerials_[found_[index].root], facts.fileIndex};
+        if (facts.fileIndex != 0 && !seen.insert(identity).second) {
             handle.reset();
             ++totals_.sameFile;
             return false;
@@ -324,6 +330,7 @@ private:
     std::vector<std::wstring> folders_;
     std::vector<Found> found_;
     std::vector<Match> matches_;
+    std::vector<ULONGLONG> rootSerials_;
     std::vector<std::vector<char>> blocks_; // read buffers, one per member read side by side
     size_t done_ = 0;
 };

@@ -1,7 +1,7 @@
 #include "platform/files.h"
 #include "platform/handles.h"
 #include <shlobj.h>
-#include <cstring>
+#include <winternl.h>
 
 namespace nv {
 
@@ -27,20 +27,27 @@ bool FactsOfOpenFile(HANDLE file, OpenFileFacts &facts) {
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file, &size)) return false;
     facts.size = static_cast<ULONGLONG>(size.QuadPart);
-    FILE_ID_INFO id;
-    if (GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof(id))) {
-        facts.identity.volumeSerial = id.VolumeSerialNumber;
-        static_assert(sizeof(id.FileId.Identifier) == 16);
-        memcpy(&facts.identity.idLow, id.FileId.Identifier, 8);
-        memcpy(&facts.identity.idHigh, id.FileId.Identifier + 8, 8);
+    using QueryFn = LONG(NTAPI *)(HANDLE, IO_STATUS_BLOCK *, PVOID, ULONG, int);
+    static const auto query = reinterpret_cast<QueryFn>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+    constexpr int kFileInternalInformation = 6;
+    LARGE_INTEGER index{};
+    IO_STATUS_BLOCK status{};
+    if (query && query(file, &status, &index, sizeof(index), kFileInternalInformation) >= 0) {
+        facts.fileIndex = static_cast<ULONGLONG>(index.QuadPart);
         return true;
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(file, &info)) return false;
-    facts.identity.volumeSerial = info.dwVolumeSerialNumber;
-    facts.identity.idLow = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    facts.identity.idHigh = 0;
+    facts.fileIndex = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     return true;
+}
+
+ULONGLONG VolumeSerialOf(const std::wstring &folder) {
+    UniqueFile handle(CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    return handle && GetFileInformationByHandle(handle.get(), &info) ? info.dwVolumeSerialNumber : 0;
 }
 
 std::wstring SpecialFolderPath(int csidl) {

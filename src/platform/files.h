@@ -15,22 +15,25 @@ bool EnsureUnicodeTextFile(const std::wstring &path);
 // to a file) are one file.
 struct FileIdentity {
     ULONGLONG volumeSerial = 0;
-    ULONGLONG idLow = 0;
-    ULONGLONG idHigh = 0;
+    ULONGLONG fileIndex = 0;
     bool operator==(const FileIdentity &) const = default;
 };
 struct FileIdentityHash {
     size_t operator()(const FileIdentity &id) const noexcept {
-        return static_cast<size_t>((id.idLow * 0x9E3779B97F4A7C15ull) ^ id.idHigh ^ (id.volumeSerial << 7));
+        return static_cast<size_t>((id.fileIndex * 0x9E3779B97F4A7C15ull) ^ id.volumeSerial);
     }
 };
-// The identity and size of an open file; false when the platform cannot tell. The file id is asked for
-// on its own: the older query that also gives it asks the volume for its label and serial on every call.
+// The size and file index of an open file; false when the platform cannot tell. The index is asked for on
+// its own: the queries that give it with the volume's serial ask the volume for it on every call (under
+// Wine that costs more than opening and reading a small file), so the serial is asked once per folder
+// tree with VolumeSerialOf.
 struct OpenFileFacts {
-    FileIdentity identity;
+    ULONGLONG fileIndex = 0;
     ULONGLONG size = 0;
 };
 bool FactsOfOpenFile(HANDLE file, OpenFileFacts &facts);
+// The serial number of the volume a folder lies on; 0 when it cannot be told.
+ULONGLONG VolumeSerialOf(const std::wstring &folder);
 
 // The path of a special folder (CSIDL_...), empty when it cannot be resolved.
 std::wstring SpecialFolderPath(int csidl);
