@@ -340,14 +340,6 @@ bool FolderIsEmpty(const std::wstring &folder) {
     return listed && empty;
 }
 
-bool SkippedInDriveWalk(std::wstring_view name) {
-    if (EqualsNoCase(name, L"LCU") || EqualsNoCase(name, L"winsxs")) return true;
-    const std::wstring upper = Upper(name);
-    for (const wchar_t *part : {L"RECYCLE", L"NORVANE", L"SYSTEMINDEX", L"PREFETCH"})
-        if (upper.find(part) != std::wstring::npos) return true;
-    return false;
-}
-
 bool SkippedInJunkFolder(std::wstring_view name) {
     const std::wstring upper = Upper(name);
     for (const wchar_t *part : {L"RECYCLE", L"NORVANE", L"SYSTEMINDEX"})

@@ -72,9 +72,6 @@ inline bool MaskSelects(std::wstring_view mask, std::wstring_view name) {
 }
 // A folder with no entries besides "." and ".."; one that cannot be listed is not empty.
 bool FolderIsEmpty(const std::wstring &folder);
-// The drive walk does not enter ".", "..", "LCU", "winsxs", nor names holding "recycle", "norvane",
-// "systemindex" or "prefetch".
-bool SkippedInDriveWalk(std::wstring_view name);
 // Inside a junk folder, names holding "recycle", "norvane" or "systemindex" are passed over.
 bool SkippedInJunkFolder(std::wstring_view name);
 

@@ -1,10 +1,13 @@
 #include "platform/files.h"
 #include "platform/handles.h"
 #include <shlobj.h>
+#include <winternl.h>
 
 namespace nv {
 
-bool PathExists(const std::wstring &path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool PathExists(const std::wstring &path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 bool IsDirectoryPath(const std::wstring &path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -18,6 +21,33 @@ bool EnsureUnicodeTextFile(const std::wstring &path) {
     static const BYTE bom[2] = {0xFF, 0xFE};
     DWORD written = 0;
     return WriteFile(file.get(), bom, sizeof(bom), &written, nullptr) && written == sizeof(bom);
+}
+
+bool FactsOfOpenFile(HANDLE file, OpenFileFacts &facts) {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size)) return false;
+    facts.size = static_cast<ULONGLONG>(size.QuadPart);
+    using QueryFn = LONG(NTAPI *)(HANDLE, IO_STATUS_BLOCK *, PVOID, ULONG, int);
+    static const auto query = reinterpret_cast<QueryFn>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+    constexpr int kFileInternalInformation = 6;
+    LARGE_INTEGER index{};
+    IO_STATUS_BLOCK status{};
+    if (query && query(file, &status, &index, sizeof(index), kFileInternalInformation) >= 0) {
+        facts.fileIndex = static_cast<ULONGLONG>(index.QuadPart);
+        return true;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return false;
+    facts.fileIndex = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+}
+
+ULONGLONG VolumeSerialOf(const std::wstring &folder) {
+    UniqueFile handle(CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    return handle && GetFileInformationByHandle(handle.get(), &info) ? info.dwVolumeSerialNumber : 0;
 }
 
 std::wstring SpecialFolderPath(int csidl) {

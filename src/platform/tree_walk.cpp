@@ -54,6 +54,23 @@ ListEnd ListOnce(const std::wstring &folder, size_t depth, bool pathLengthRule, 
 
 } // namespace
 
+bool SkippedAlways(std::wstring_view name) {
+    const auto is = [&](std::wstring_view word) {
+        return CompareStringOrdinal(name.data(), static_cast<int>(name.size()), word.data(),
+                                    static_cast<int>(word.size()), TRUE) == CSTR_EQUAL;
+    };
+    return is(L"LCU") || is(L"winsxs");
+}
+
+bool SkippedInDriveWalk(std::wstring_view name) {
+    if (SkippedAlways(name)) return true;
+    std::wstring upper(name);
+    if (!upper.empty()) CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    for (const wchar_t *part : {L"RECYCLE", L"NORVANE", L"SYSTEMINDEX", L"PREFETCH"})
+        if (upper.find(part) != std::wstring::npos) return true;
+    return false;
+}
+
 bool IsDriveRoot(const std::wstring &path) {
     return (path.size() == 2 || (path.size() == 3 && path[2] == L'\\')) && path[1] == L':' &&
            ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));

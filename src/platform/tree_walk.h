@@ -63,6 +63,12 @@ WalkEnd WalkTree(const std::wstring &root, const WalkOptions &options, const Wal
 // Lists one folder (not its subfolders) through the same rules; returns false when it cannot be listed.
 bool ListFolder(const std::wstring &folder, const WalkVisitor &visit, bool pathLengthRule = true);
 
+// The folders a walk over whole drives or user-chosen trees does not enter: "LCU", "winsxs", and names
+// holding "recycle", "norvane", "systemindex" or "prefetch" (any letter case).
+bool SkippedInDriveWalk(std::wstring_view name);
+// "LCU" and "winsxs" (any letter case): names those walks pass over even as files.
+bool SkippedAlways(std::wstring_view name);
+
 // True for "C:" and "C:\".
 bool IsDriveRoot(const std::wstring &path);
 

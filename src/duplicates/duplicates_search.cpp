@@ -1,0 +1,483 @@
+#include "duplicates/duplicates_search.h"
+#include "platform/files.h"
+#include "platform/handles.h"
+#include "platform/tree_walk.h"
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace nv::dup {
+
+namespace {
+
+// Files opened side by side at most; a larger size group is first split by a digest of each file.
+constexpr size_t kMaxOpenTogether = 256;
+// Bytes read from all members of a subset at each turn.
+constexpr size_t kBlockBudget = 8u << 20;
+constexpr size_t kMaxBlock = 1u << 20;
+constexpr size_t kMinBlock = 16u << 10;
+
+bool Stopping(const ScanState &state) {
+    return state.load() == ScanStates::StopRequested;
+}
+
+std::wstring WithoutTrailingBackslash(std::wstring path) {
+    while (path.size() > 1 && path.back() == L'\\' && !(path.size() == 3 && path[1] == L':'))
+        path.pop_back();
+    if (path.size() == 3 && path[1] == L':') path.pop_back(); // "C:\" is walked as "C:"
+    return path;
+}
+
+std::wstring FoldedWithSlash(std::wstring path) {
+    if (!path.empty()) CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
+    if (path.empty() || path.back() != L'\\') path.push_back(L'\\');
+    return path;
+}
+
+bool IsUnder(const std::wstring &folded, const std::wstring &parentFolded) {
+    return folded.size() > parentFolded.size() && folded.compare(0, parentFolded.size(), parentFolded) == 0;
+}
+
+// One file the walk found.
+struct Found {
+    uint32_t folder; // index into the walk's folder names
+    uint32_t root;   // index into the searched roots
+    std::wstring name;
+    ULONGLONG size;
+    FILETIME lastWriteTime;
+};
+
+struct Member {
+    size_t found; // index into the found files
+    UniqueFile handle;
+};
+
+UniqueFile OpenForReading(const std::wstring &path) {
+    return UniqueFile(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+}
+
+bool ReadFully(HANDLE file, char *buffer, size_t cb) {
+    size_t done = 0;
+    while (done < cb) {
+        DWORD got = 0;
+        const DWORD want = static_cast<DWORD>(std::min<size_t>(cb - done, 1u << 30));
+        if (!ReadFile(file, buffer + done, want, &got, nullptr) || got == 0) return false;
+        done += got;
+    }
+    return true;
+}
+
+class Search {
+public:
+    Search(const DuplicateSearchRequest &request, ScanState &state, const DuplicateSearchSink &sink)
+        : request_(request), state_(state), sink_(sink) {}
+
+    DuplicateSearchTotals Run(std::vector<DuplicateGroup> &groups) {
+        groups.clear();
+        const std::vector<std::wstring> roots = SearchRoots(request_.folders, &totals_.dropped);
+        Step(StepSizes, 0);
+        for (const std::wstring &root : roots) {
+            // The walk enters no mount point, so every file below a root lies on the root's volume.
+            rootSerials_.push_back(VolumeSerialOf(root.size() == 2 ? root + L"\\" : root));
+            if (!Walk(root)) return Stopped();
+        }
+
+        Step(StepDuplicateSizes, found_.size());
+        std::unordered_map<ULONGLONG, std::vector<size_t>> bySize;
+        bySize.reserve(found_.size());
+        for (size_t i = 0; i < found_.size(); ++i)
+            bySize[found_[i].size].push_back(i);
+        // Size groups in the order of their first file, so the outcome does not depend on the hash map.
+        std::vector<std::vector<size_t> *> sizeGroups;
+        for (auto &[size, members] : bySize)
+            if (members.size() > 1) sizeGroups.push_back(&members);
+        std::sort(sizeGroups.begin(), sizeGroups.end(), [](auto *a, auto *b) { return a->front() < b->front(); });
+        totals_.duplicateSizes = sizeGroups.size();
+
+        Step(StepCandidates, sizeGroups.size());
+        for (auto *members : sizeGroups)
+            totals_.candidates += members->size();
+        if (sink_.counted) sink_.counted(totals_);
+        if (Stopping(state_)) return Stopped();
+
+        Step(StepContent, totals_.candidates);
+        for (auto *members : sizeGroups) {
+            CompareSizeGroup(*members);
+            if (Stopping(state_)) return Stopped();
+            if (sink_.progress) sink_.progress(done_);
+        }
+
+        Step(StepGroups, matches_.size());
+        if (Stopping(state_)) return Stopped();
+        std::sort(matches_.begin(), matches_.end(),
+                  [](const Match &a, const Match &b) { return a.members.front() < b.members.front(); });
+        for (const Match &match : matches_) {
+            DuplicateGroup group;
+            group.checksum = Crc32Text(match.crc);
+            for (size_t index : match.members) {
+                const Found &file = found_[index];
+                group.members.push_back({folders_[file.folder], file.name, file.size, file.lastWriteTime});
+            }
+            totals_.groupedFiles += group.members.size();
+            groups.push_back(std::move(group));
+        }
+        totals_.groups = groups.size();
+        Step(StepEnd, 0);
+        return totals_;
+    }
+
+private:
+    struct Match {
+        std::vector<size_t> members; // found indices, ascending
+        uint32_t crc;
+    };
+
+    DuplicateSearchTotals Stopped() {
+        totals_.stopped = true;
+        return totals_;
+    }
+
+    void Step(int step, size_t items) {
+        if (sink_.step) sink_.step(step, items);
+    }
+
+    bool Walk(const std::wstring &root) {
+        WalkOptions options;
+        options.stopRequested = [this] { return Stopping(state_); };
+        uint32_t folder = 0;
+        options.listing = [&](const std::wstring &path, size_t) {
+            folder = static_cast<uint32_t>(folders_.size());
+            folders_.push_back(path);
+        };
+        const WalkEnd end = WalkTree(root, options, [&](const WalkEntry &entry) {
+            if (entry.IsFolder()) {
+                if (SkippedInDriveWalk(entry.name)) return WalkAction::SkipFolder;
+                ++totals_.items;
+                return WalkAction::Continue;
+            }
+            if (SkippedAlways(entry.name)) return WalkAction::Continue;
+            ++totals_.items;
+            if (entry.size > 0 && entry.size >= request_.minimumSize)
+                found_.push_back({folder, static_cast<uint32_t>(rootSerials_.size() - 1), std::wstring(entry.name),
+                                  entry.size, entry.lastWriteTime});
+            if (sink_.progress && (totals_.items & 1023) == 0) sink_.progress(totals_.items);
+            return WalkAction::Continue;
+        });
+        return end != WalkEnd::Stopped;
+    }
+
+    std::wstring PathOf(size_t index) const { return folders_[found_[index].folder] + L"\\" + found_[index].name; }
+
+    // Opens a member; false (and counted) when it cannot be read as the walk saw it. A further path of a file
+    // already open in this size group is passed over: it is the same file.
+    bool Open(size_t index, std::unordered_set<FileIdentity, FileIdentityHash> &seen, UniqueFile &handle) {
+        handle = OpenForReading(PathOf(index));
+        OpenFileFacts facts;
+        if (!handle || !FactsOfOpenFile(handle.get(), facts) || facts.size != found_[index].size) {
+            handle.reset();
+            ++totals_.unreadable;
+            return false;
+        }
+        // A platform that gives no file index cannot tell links apart; then every path counts as its own.
+        const FileIdentity identity{rootSerials_[found_[index].root], facts.fileIndex};
+        if (facts.fileIndex != 0 && !seen.insert(identity).second) {
+            handle.reset();
+            ++totals_.sameFile;
+            return false;
+        }
+        return true;
+    }
+
+    void CompareSizeGroup(const std::vector<size_t> &indices) {
+        const ULONGLONG size = found_[indices.front()].size;
+        std::unordered_set<FileIdentity, FileIdentityHash> seen;
+        if (indices.size() <= kMaxOpenTogether) {
+            std::vector<Member> members;
+            for (size_t index : indices) {
+                if (Stopping(state_)) return;
+                ++done_;
+                UniqueFile handle;
+                if (Open(index, seen, handle)) members.push_back({index, std::move(handle)});
+            }
+            CompareOpen(std::move(members), size);
+            return;
+        }
+        // Too many to hold open: a digest of each file (one open each) splits the group first, and each part
+        // is then compared byte for byte. Only files of equal digest are opened again.
+        std::unordered_map<uint64_t, std::vector<size_t>> byDigest;
+        std::vector<uint64_t> order;
+        std::vector<char> buffer(static_cast<size_t>(std::min<ULONGLONG>(size, kMaxBlock)));
+        for (size_t index : indices) {
+            if (Stopping(state_)) return;
+            ++done_;
+            UniqueFile handle;
+            if (!Open(index, seen, handle)) continue;
+            uint64_t digest = 0;
+            bool ok = true;
+            for (ULONGLONG left = size; left > 0 && ok;) {
+                const size_t cb = static_cast<size_t>(std::min<ULONGLONG>(left, buffer.size()));
+                ok = ReadFully(handle.get(), buffer.data(), cb);
+                digest = digest * 0x100000001B3ull ^ std::hash<std::string_view>{}(std::string_view(buffer.data(), cb));
+                left -= cb;
+            }
+            if (!ok) {
+                ++totals_.unreadable;
+                continue;
+            }
+            auto &part = byDigest[digest];
+            if (part.empty()) order.push_back(digest);
+            part.push_back(index);
+        }
+        for (uint64_t digest : order) {
+            const std::vector<size_t> &part = byDigest[digest];
+            for (size_t first = 0; first + 1 < part.size(); first += kMaxOpenTogether) {
+                std::vector<Member> members;
+                for (size_t i = first; i < std::min(part.size(), first + kMaxOpenTogether); ++i) {
+                    UniqueFile handle = OpenForReading(PathOf(part[i]));
+                    if (handle) members.push_back({part[i], std::move(handle)});
+                }
+                CompareOpen(std::move(members), size);
+                if (Stopping(state_)) return;
+            }
+        }
+    }
+
+    // Reads the open members side by side and splits them wherever their bytes differ; what stays together
+    // to the last byte is a group.
+    void CompareOpen(std::vector<Member> members, ULONGLONG size) {
+        struct Subset {
+            std::vector<Member> members;
+            ULONGLONG offset;
+            uint32_t crc;
+        };
+        std::vector<Subset> work;
+        if (members.size() > 1) work.push_back({std::move(members), 0, 0});
+        std::vector<std::vector<char>> &blocks = blocks_;
+        while (!work.empty()) {
+            Subset subset = std::move(work.back());
+            work.pop_back();
+            // Buffers are kept from group to group and never larger than the files: fresh memory costs a page
+            // fault per page, more than reading the bytes.
+            const size_t block = static_cast<size_t>(
+                std::min<ULONGLONG>(size, std::clamp(kBlockBudget / subset.members.size(), kMinBlock, kMaxBlock)));
+            if (blocks.size() < subset.members.size()) blocks.resize(subset.members.size());
+            for (size_t i = 0; i < subset.members.size(); ++i)
+                if (blocks[i].size() < block) blocks[i].resize(block);
+            bool split = false;
+            while (!split && subset.members.size() > 1 && subset.offset < size) {
+                if (Stopping(state_)) return;
+                const size_t cb = static_cast<size_t>(std::min<ULONGLONG>(size - subset.offset, block));
+                // Members that cannot be read to the end drop out.
+                std::vector<Member> readable;
+                for (Member &member : subset.members) {
+                    if (ReadFully(member.handle.get(), blocks[readable.size()].data(), cb))
+                        readable.push_back(std::move(member));
+                    else
+                        ++totals_.unreadable;
+                }
+                subset.members = std::move(readable);
+                if (subset.members.size() < 2) break;
+                // Buckets of equal blocks: a hash finds the bucket, the bytes decide.
+                std::vector<std::vector<size_t>> buckets;
+                std::unordered_multimap<size_t, size_t> byHash;
+                for (size_t i = 0; i < subset.members.size(); ++i) {
+                    const std::string_view bytes(blocks[i].data(), cb);
+                    const size_t hash = subset.members.size() > 2 ? std::hash<std::string_view>{}(bytes) : 0;
+                    size_t bucket = buckets.size();
+                    for (auto [at, end] = byHash.equal_range(hash); at != end; ++at)
+                        if (std::memcmp(blocks[buckets[at->second].front()].data(), bytes.data(), cb) == 0) {
+                            bucket = at->second;
+                            break;
+                        }
+                    if (bucket == buckets.size()) {
+                        buckets.emplace_back();
+                        byHash.emplace(hash, bucket);
+                    }
+                    buckets[bucket].push_back(i);
+                }
+                subset.offset += cb;
+                if (buckets.size() == 1) {
+                    subset.crc = Crc32(subset.crc, blocks[0].data(), cb);
+                    continue;
+                }
+                split = true;
+                for (const std::vector<size_t> &bucket : buckets) {
+                    if (bucket.size() < 2) continue;
+                    Subset part{{}, subset.offset, Crc32(subset.crc, blocks[bucket.front()].data(), cb)};
+                    for (size_t i : bucket)
+                        part.members.push_back(std::move(subset.members[i]));
+                    work.push_back(std::move(part));
+                }
+            }
+            if (!split && subset.members.size() > 1 && subset.offset == size) {
+                Match match{{}, subset.crc};
+                for (const Member &member : subset.members)
+                    match.members.push_back(member.found);
+                std::sort(match.members.begin(), match.members.end());
+                matches_.push_back(std::move(match));
+            }
+        }
+    }
+
+    const DuplicateSearchRequest &request_;
+    ScanState &state_;
+    const DuplicateSearchSink &sink_;
+    DuplicateSearchTotals totals_;
+    std::vector<std::wstring> folders_;
+    std::vector<Found> found_;
+    std::vector<Match> matches_;
+    std::vector<ULONGLONG> rootSerials_;
+    std::vector<std::vector<char>> blocks_; // read buffers, one per member read side by side
+    size_t done_ = 0;
+};
+
+std::array<std::array<uint32_t, 256>, 8> MakeCrcTables() {
+    std::array<std::array<uint32_t, 256>, 8> tables{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        tables[0][i] = c;
+    }
+    for (uint32_t i = 0; i < 256; ++i)
+        for (size_t t = 1; t < 8; ++t)
+            tables[t][i] = (tables[t - 1][i] >> 8) ^ tables[0][tables[t - 1][i] & 0xFF];
+    return tables;
+}
+
+} // namespace
+
+uint32_t Crc32(uint32_t crc, const void *data, size_t cb) {
+    static const auto tables = MakeCrcTables();
+    const auto *p = static_cast<const unsigned char *>(data);
+    crc = ~crc;
+    // Eight bytes at a time through eight tables, the rest one by one.
+    while (cb >= 8) {
+        uint32_t low, high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + 4, 4);
+        low ^= crc;
+        crc = tables[7][low & 0xFF] ^ tables[6][(low >> 8) & 0xFF] ^ tables[5][(low >> 16) & 0xFF] ^
+              tables[4][low >> 24] ^ tables[3][high & 0xFF] ^ tables[2][(high >> 8) & 0xFF] ^
+              tables[1][(high >> 16) & 0xFF] ^ tables[0][high >> 24];
+        p += 8;
+        cb -= 8;
+    }
+    while (cb--)
+        crc = tables[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+std::wstring Crc32Text(uint32_t crc) {
+    wchar_t text[16];
+    swprintf(text, std::size(text), L"%X", crc);
+    return text;
+}
+
+ULONGLONG ParseMinimumSize(const std::wstring &text) {
+    size_t at = 0;
+    while (at < text.size() && (text[at] == L' ' || text[at] == L'\t'))
+        ++at;
+    ULONGLONG value = 0;
+    for (; at < text.size() && text[at] >= L'0' && text[at] <= L'9'; ++at) {
+        const ULONGLONG digit = text[at] - L'0';
+        if (value > (~0ull - digit) / 10) return ~0ull;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::vector<std::wstring> SearchRoots(const std::vector<std::wstring> &folders, std::vector<DroppedFolder> *dropped) {
+    struct Root {
+        std::wstring walk;   // the path walked
+        std::wstring folded; // where it really is, upper case, with a trailing backslash
+        size_t row;
+    };
+    std::vector<Root> roots;
+    const auto drop = [&](const std::wstring &folder, DroppedReason reason) {
+        if (dropped) dropped->push_back({folder, reason});
+    };
+    for (size_t row = 0; row < folders.size(); ++row) {
+        const std::wstring &text = folders[row];
+        const size_t first = text.find_first_not_of(L" \t");
+        const std::wstring full = first == std::wstring::npos || text.size() > kRemovePathLimit
+                                      ? std::wstring()
+                                      : FullLongPath(text.substr(first));
+        const std::wstring walk = WithoutTrailingBackslash(full);
+        if (walk.empty() || !IsDirectoryPath(walk.size() == 2 ? walk + L"\\" : walk)) {
+            drop(text, DroppedReason::Missing);
+            continue;
+        }
+        // A listed link, or a folder below one, is searched where it really is: the walk enters no link,
+        // and the files it finds are then removable by the paths it shows.
+        std::wstring resolved = WithoutTrailingBackslash(ResolvedPath(walk.size() == 2 ? walk + L"\\" : walk));
+        if (resolved.empty()) resolved = walk;
+        const bool same = CompareStringOrdinal(resolved.c_str(), -1, walk.c_str(), -1, TRUE) == CSTR_EQUAL;
+        roots.push_back({same ? walk : resolved, FoldedWithSlash(resolved), row});
+    }
+    std::vector<std::wstring> kept;
+    for (size_t i = 0; i < roots.size(); ++i) {
+        DroppedReason reason = DroppedReason::Missing;
+        bool keep = true;
+        for (size_t j = 0; j < roots.size() && keep; ++j) {
+            if (i == j) continue;
+            if (roots[i].folded == roots[j].folded && j < i) {
+                keep = false;
+                reason = DroppedReason::Repeated;
+            } else if (IsUnder(roots[i].folded, roots[j].folded)) {
+                keep = false;
+                reason = DroppedReason::Nested;
+            }
+        }
+        if (keep)
+            kept.push_back(roots[i].walk);
+        else
+            drop(folders[roots[i].row], reason);
+    }
+    return kept;
+}
+
+DuplicateSearchTotals RunDuplicateSearch(const DuplicateSearchRequest &request, ScanState &state,
+                                         const DuplicateSearchSink &sink, std::vector<DuplicateGroup> &groups) {
+    Search search(request, state, sink);
+    DuplicateSearchTotals totals = search.Run(groups);
+    if (totals.stopped) groups.clear();
+    return totals;
+}
+
+DuplicateRemoval RemoveDuplicateFile(const DuplicateFile &file, RemoveMode mode, const std::wstring &moveFolder) {
+    const std::wstring path = file.Path();
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? DuplicateRemoval::AlreadyGone
+                                                                              : DuplicateRemoval::Failed;
+    }
+    const ULONGLONG size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || size != file.size ||
+        CompareFileTime(&data.ftLastWriteTime, &file.lastWriteTime) != 0)
+        return DuplicateRemoval::Changed;
+    switch (RemoveListedFile(path, mode, moveFolder).outcome) {
+    case RemoveOutcome::Removed: return DuplicateRemoval::Removed;
+    case RemoveOutcome::NotFound: return DuplicateRemoval::AlreadyGone;
+    default: return DuplicateRemoval::Failed;
+    }
+}
+
+bool TakesWholeGroup(const std::vector<size_t> &rowGroups, const std::vector<bool> &chosen) {
+    std::unordered_map<size_t, bool> allChosen; // group: every row of it seen so far is chosen
+    for (size_t row = 0; row < rowGroups.size(); ++row) {
+        const bool taken = row < chosen.size() && chosen[row];
+        auto [at, added] = allChosen.emplace(rowGroups[row], taken);
+        if (!added) at->second = at->second && taken;
+    }
+    for (const auto &[group, all] : allChosen)
+        if (all) return true;
+    return false;
+}
+
+} // namespace nv::dup

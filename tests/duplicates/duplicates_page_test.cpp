@@ -1,0 +1,220 @@
+// The Duplicate finder page driven like a user would, with the whole program in the test process: the
+// folder list and its tick persistence, bad folder rows, a search that fills the grouped list, Stop, and
+// removal of ticked and selected rows with the question before every copy of a file goes and an honest
+// count of what could not be removed.
+#include "app/app_state.h"
+#include "app/ask.h"
+#include "app/pages.h"
+#include "app/settings.h"
+#include "app/text_format.h"
+#include "duplicates/duplicates_page_parts.h"
+#include "res/resource.h"
+#include "support/program_fixture.h"
+#include "support/tree_fixture.h"
+#include <commctrl.h>
+#include <functional>
+
+using namespace nv;
+using nvtest::Exists;
+using nvtest::WriteBytes;
+
+namespace {
+
+HWND Control(int id) {
+    return GetDlgItem(App().mainWindow, id);
+}
+
+bool PumpUntil(const std::function<bool()> &done, DWORD ms = 60000) {
+    const ULONGLONG deadline = GetTickCount64() + ms;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (done()) return true;
+        if (GetTickCount64() > deadline) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+std::string Utf8(const std::wstring &text) {
+    return std::string(text.begin(), text.end());
+}
+
+class DuplicatesPageTest : public nvtest::ProgramTest {
+protected:
+    void TearDown() override {
+        dup::SetSearchRunner({});
+        SetAskHook({});
+        if (window_) {
+            PumpUntil([] { return !dup::DupWorkerBusy(); }, 20000);
+            Dispose();
+        }
+    }
+    void Command(int id) { SendMessageW(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    // Starts the program with these folder rows ("1" or "0" then the path) and shows the page.
+    void StartWith(const std::vector<std::wstring> &rows, const std::wstring &options = L"") {
+        std::wstring ini = L"[DUPLICATEFOLDERS]\r\n";
+        for (size_t i = 0; i < rows.size(); ++i)
+            ini += std::to_wstring(i) + L"=" + rows[i] + L"\r\n";
+        ini += L"[DFOPTIONS]\r\n" + options;
+        Start(Utf16(ini));
+        PageSwitch(DuplicatesPage);
+        // Every message box is recorded and answered.
+        SetAskHook([this](const std::wstring &text, const std::wstring &caption, UINT type) {
+            asked_.push_back(text);
+            (void)caption;
+            return (type & MB_TYPEMASK) == MB_YESNO ? answer_(text) : IDOK;
+        });
+    }
+    void SearchAndWait() {
+        Command(IDC_DUP_SEARCH);
+        ASSERT_TRUE(PumpUntil([] { return !dup::DupWorkerBusy(); }));
+    }
+    std::vector<std::wstring> ListedPaths() {
+        std::vector<std::wstring> paths;
+        HWND list = Control(IDC_DUP_RESULTS);
+        wchar_t text[1100];
+        for (int i = 0, n = ListView_GetItemCount(list); i < n; ++i) {
+            ListView_GetItemText(list, i, 4, text, 1100);
+            paths.push_back(text);
+        }
+        return paths;
+    }
+    int RowOf(const std::wstring &path) {
+        const std::vector<std::wstring> paths = ListedPaths();
+        for (size_t i = 0; i < paths.size(); ++i)
+            if (paths[i] == path) return static_cast<int>(i);
+        return -1;
+    }
+    std::vector<std::wstring> asked_;
+    std::function<int(const std::wstring &)> answer_ = [](const std::wstring &) { return IDYES; };
+};
+
+// Two groups are listed with their CRC-32 headers; a minimum size, empty files and unticked folders count.
+TEST_F(DuplicatesPageTest, SearchListsGroupsOfTickedFolders) {
+    const std::wstring root = nvtest::ScratchFolder(L"dup_page_search");
+    nvtest::MakeTree(root, {L"a\\", L"b\\", L"off\\"});
+    for (const wchar_t *name : {L"a\\one.txt", L"b\\one copy.txt", L"off\\one again.txt"})
+        WriteBytes(root + L"\\" + name, "the same text, twice over");
+    for (const wchar_t *name : {L"a\\big.bin", L"b\\big copy.bin"})
+        WriteBytes(root + L"\\" + name, std::string(5000, 'x'));
+    WriteBytes(root + L"\\a\\empty", "");
+    WriteBytes(root + L"\\b\\empty", "");
+    StartWith({L"1" + root + L"\\a", L"1" + root + L"\\b", L"0" + root + L"\\off", L"1" + root + L"\\a\\"});
+    SearchAndWait();
+    EXPECT_EQ(ListedPaths().size(), 4u);
+    EXPECT_GE(RowOf(root + L"\\b\\one copy.txt"), 0);
+    EXPECT_LT(RowOf(root + L"\\off\\one again.txt"), 0) << "an unticked folder was searched";
+    // Members of a group stand together (Wine's list keeps no group of its own to ask).
+    EXPECT_EQ(std::abs(RowOf(root + L"\\a\\one.txt") - RowOf(root + L"\\b\\one copy.txt")), 1);
+    EXPECT_EQ(std::abs(RowOf(root + L"\\a\\big.bin") - RowOf(root + L"\\b\\big copy.bin")), 1);
+    EXPECT_EQ(ReadSettingText(L"DFOPTIONS", L"Size", L"", 32), L"0");
+
+    // A minimum size of 1000 leaves the small pair out; the size text is stored when the search starts.
+    SetWindowTextW(Control(IDC_DUP_SIZE), L"1000");
+    SearchAndWait();
+    EXPECT_EQ(ListedPaths(), (std::vector<std::wstring>{root + L"\\a\\big.bin", root + L"\\b\\big copy.bin"}));
+    EXPECT_EQ(ReadSettingText(L"DFOPTIONS", L"Size", L"", 32), L"1000");
+}
+
+// Bad rows (empty, far too long, a file, a vanished folder) neither crash nor stop the search; no rows and
+// no ticked rows are told.
+TEST_F(DuplicatesPageTest, BadFolderRows) {
+    const std::wstring root = nvtest::ScratchFolder(L"dup_page_bad");
+    WriteBytes(root + L"\\x.txt", "same");
+    WriteBytes(root + L"\\y.txt", "same");
+    StartWith({L"1", L"1" + std::wstring(1000, L'z'), L"1" + root + L"\\x.txt", L"1" + root + L"\\gone", L"1" + root});
+    SearchAndWait();
+    EXPECT_EQ(ListedPaths().size(), 2u);
+    ASSERT_FALSE(asked_.empty());
+    EXPECT_EQ(asked_[0], FormatText(LanguageText(L"DUP", 73), {4LL})) << "the folders left out are told";
+
+    // No ticked folder: told, and nothing runs.
+    for (int row = 0; row < ListView_GetItemCount(Control(IDC_DUP_FOLDERS)); ++row)
+        ListView_SetCheckState(Control(IDC_DUP_FOLDERS), row, FALSE);
+    asked_.clear();
+    Command(IDC_DUP_SEARCH);
+    EXPECT_FALSE(dup::DupWorkerBusy());
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0], LanguageText(L"DUP", 52));
+    // The tick changes were stored at once.
+    EXPECT_EQ(ReadSettingText(L"DUPLICATEFOLDERS", L"4", L"", 1100), L"0" + root);
+}
+
+// Removing ticked rows: every copy of a file ticked is asked about first; a file changed since the search
+// stays listed and is counted; what was removed leaves the list.
+TEST_F(DuplicatesPageTest, RemoveTickedIsHonest) {
+    const std::wstring root = nvtest::ScratchFolder(L"dup_page_remove");
+    for (const wchar_t *name : {L"keep.txt", L"copy.txt", L"changed.txt"})
+        WriteBytes(root + L"\\" + name, "identical content");
+    for (const wchar_t *name : {L"p1.dat", L"p2.dat"})
+        WriteBytes(root + L"\\" + name, "another pair");
+    StartWith({L"1" + root}, L"Remove=2\r\n");
+    SearchAndWait();
+    ASSERT_EQ(ListedPaths().size(), 5u);
+    HWND list = Control(IDC_DUP_RESULTS);
+
+    // Both members of the pair ticked: asked, answered no, nothing removed.
+    ListView_SetCheckState(list, RowOf(root + L"\\p1.dat"), TRUE);
+    ListView_SetCheckState(list, RowOf(root + L"\\p2.dat"), TRUE);
+    answer_ = [](const std::wstring &text) { return text == LanguageText(L"DUP", 72) ? IDNO : IDYES; };
+    Command(IDC_DUP_REMOVE_TICKED);
+    EXPECT_FALSE(dup::DupWorkerBusy());
+    EXPECT_TRUE(Exists(root + L"\\p1.dat") && Exists(root + L"\\p2.dat"));
+    EXPECT_EQ(asked_.back(), LanguageText(L"DUP", 72));
+
+    ListView_SetCheckState(list, -1, FALSE);
+    ListView_SetCheckState(list, RowOf(root + L"\\copy.txt"), TRUE);
+    ListView_SetCheckState(list, RowOf(root + L"\\changed.txt"), TRUE);
+    WriteBytes(root + L"\\changed.txt", "identical content, then more");
+    asked_.clear();
+    Command(IDC_DUP_REMOVE_TICKED);
+    ASSERT_TRUE(PumpUntil([] { return !dup::DupWorkerBusy(); }));
+    EXPECT_FALSE(Exists(root + L"\\copy.txt"));
+    EXPECT_TRUE(Exists(root + L"\\keep.txt") && Exists(root + L"\\changed.txt"));
+    EXPECT_LT(RowOf(root + L"\\copy.txt"), 0);
+    EXPECT_GE(RowOf(root + L"\\changed.txt"), 0) << "a file still there left the list";
+    ASSERT_EQ(asked_.size(), 2u) << "the question and the count of files not removed";
+    EXPECT_EQ(asked_[1], FormatText(LanguageText(L"DUP", 71), {1LL})) << Utf8(asked_[1]);
+
+    // Remove selected with nothing selected is told; with a row selected, that row goes.
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+    asked_.clear();
+    Command(IDC_DUP_REMOVE_SELECTED);
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0], LanguageText(L"DUP", 62));
+    ListView_SetItemState(list, RowOf(root + L"\\p2.dat"), LVIS_SELECTED, LVIS_SELECTED);
+    Command(IDC_DUP_REMOVE_SELECTED);
+    ASSERT_TRUE(PumpUntil([] { return !dup::DupWorkerBusy(); }));
+    EXPECT_FALSE(Exists(root + L"\\p2.dat"));
+    EXPECT_TRUE(Exists(root + L"\\p1.dat"));
+}
+
+// Stop while the search runs: the page returns to idle with an empty list.
+TEST_F(DuplicatesPageTest, StopEndsTheSearch) {
+    const std::wstring root = nvtest::ScratchFolder(L"dup_page_stop");
+    WriteBytes(root + L"\\a", "same");
+    WriteBytes(root + L"\\b", "same");
+    StartWith({L"1" + root});
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    dup::SetSearchRunner([release](const dup::DuplicateSearchRequest &request, ScanState &state,
+                                   const dup::DuplicateSearchSink &sink, std::vector<dup::DuplicateGroup> &groups) {
+        WaitForSingleObject(release, 20000);
+        return dup::RunDuplicateSearch(request, state, sink, groups);
+    });
+    Command(IDC_DUP_SEARCH);
+    EXPECT_TRUE(IsWindowVisible(Control(IDC_DUP_STOP)));
+    EXPECT_FALSE(IsWindowEnabled(Control(IDC_DUP_FOLDERS))) << "the folder list is locked while searching";
+    Command(IDC_DUP_STOP);
+    SetEvent(release);
+    ASSERT_TRUE(PumpUntil([] { return !dup::DupWorkerBusy(); }));
+    CloseHandle(release);
+    EXPECT_TRUE(ListedPaths().empty());
+    EXPECT_EQ(dup::SearchState().load(), ScanStates::Idle);
+    EXPECT_TRUE(IsWindowEnabled(Control(IDC_DUP_FOLDERS)));
+    EXPECT_TRUE(IsWindowVisible(Control(IDC_DUP_SEARCH)));
+}
+
+} // namespace
