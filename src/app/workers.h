@@ -3,6 +3,7 @@
 #pragma once
 #include "app/scan_state.h"
 #include <windows.h>
+#include <thread>
 
 namespace nv {
 
@@ -20,6 +21,17 @@ public:
 private:
     bool counted_ = true;
 };
+
+// Starts `function(WorkerScope, args...)` on a detached thread, counted from before it starts. False when no
+// thread could be made (nothing is thrown: this runs inside window procedures).
+template <typename Function, typename... Args> bool StartWorker(Function function, Args... args) {
+    try {
+        std::thread(std::move(function), WorkerScope(), std::move(args)...).detach();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 // A page's scan state, asked to stop when the program ends.
 void RegisterWorkerState(ScanState &state);

@@ -390,14 +390,7 @@ void StartSearch(DuplicateSearchRequest request) {
     SearchState().store(ScanStates::Running);
     g.busy = true;
     SyncDupButtons();
-    try {
-        std::thread(
-            [list, run = g.run, runner = g_runner](WorkerScope counted, DuplicateSearchRequest work) {
-                SearchWorker(std::move(counted), list, run, work, runner);
-            },
-            WorkerScope(), std::move(request))
-            .detach();
-    } catch (...) {
+    if (!StartWorker(SearchWorker, list, g.run, std::move(request), g_runner)) {
         SearchState().store(ScanStates::Idle);
         g.busy = false;
         SyncDupButtons();
@@ -459,14 +452,7 @@ void RemoveResults(bool ticked) {
     g.notRemoved = 0;
     SearchState().store(ScanStates::Removing);
     SyncDupButtons();
-    try {
-        std::thread([list, run = g.run](WorkerScope counted,
-                                        RemovalJob work) { RemovalWorker(std::move(counted), list, run, work); },
-                    WorkerScope(), std::move(job))
-            .detach();
-    } catch (...) {
-        PostMessageW(list, kRemoveEndMessage, g.run, 0);
-    }
+    if (!StartWorker(RemovalWorker, list, g.run, std::move(job))) PostMessageW(list, kRemoveEndMessage, g.run, 0);
 }
 
 void ShowResultsMenu(POINT screen, bool contextMenu) {

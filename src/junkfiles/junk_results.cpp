@@ -34,8 +34,8 @@ namespace {
 // Messages the workers post to the results list; wParam carries the run they belong to.
 enum : UINT {
     kBeginMessage = kJunkMessageFirst, // lParam: progress range
-    kRowsMessage,                   // lParam: std::vector<ResultRow> *
-    kStatusMessage,                 // lParam: std::wstring * (the path being examined)
+    kRowsMessage,                      // lParam: std::vector<ResultRow> *
+    kStatusMessage,                    // lParam: std::wstring * (the path being examined)
     kStepMessage,
     kOutOfMemoryMessage,
     kScanEndMessage, // lParam: JunkScanTotals * (null when the worker failed)
@@ -438,14 +438,7 @@ bool StartScanWorker(JunkScanRequest request) {
     FileScanState().store(ScanStates::Running);
     g.busy = true;
     SyncScanButtons();
-    try {
-        std::thread(
-            [list, run = g.run, runner = g_runner](WorkerScope counted, JunkScanRequest work) {
-                ScanWorker(std::move(counted), list, run, work, runner);
-            },
-            WorkerScope(), std::move(request))
-            .detach();
-    } catch (...) {
+    if (!StartWorker(ScanWorker, list, g.run, std::move(request), g_runner)) {
         FileScanState().store(ScanStates::Idle);
         g.busy = false;
         SyncScanButtons();
@@ -504,14 +497,7 @@ void StartRemoval(bool all) {
         ShowScanProgress(true);
     }
     SyncScanButtons();
-    try {
-        std::thread([list, run = g.run](WorkerScope counted,
-                                        RemovalJob work) { RemovalWorker(std::move(counted), list, run, work); },
-                    WorkerScope(), std::move(job))
-            .detach();
-    } catch (...) {
-        PostMessageW(list, kRemoveEndMessage, g.run, 0);
-    }
+    if (!StartWorker(RemovalWorker, list, g.run, std::move(job))) PostMessageW(list, kRemoveEndMessage, g.run, 1);
 }
 
 bool ResultsNotify(NMHDR *header, LRESULT &result) {

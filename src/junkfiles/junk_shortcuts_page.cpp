@@ -245,7 +245,7 @@ void StartScan() {
     Enable({IDC_SHORTCUT_REMOVE_ALL, IDC_SHORTCUT_REMOVE_SELECTED, IDC_SHORTCUT_MENU}, false);
     Enable({IDC_SHORTCUT_LIST}, true);
     ListView_DeleteAllItems(List());
-    std::thread(ScanWorker, WorkerScope(), std::move(request)).detach();
+    if (!StartWorker(ScanWorker, std::move(request))) EndScan(ShortcutScanTotals{}, true);
 }
 
 void StopScan() {
@@ -342,7 +342,7 @@ void StartRemoval(bool all) {
         Progress(PBM_SETSTEP, 1, 0);
         Progress(PBM_SETPOS, 0, 0);
     }
-    std::thread(RemovalWorker, WorkerScope(), std::move(request)).detach();
+    if (!StartWorker(RemovalWorker, request)) EndRemoval(request, request.paths.size());
 }
 
 // ---- menus and actions --------------------------------------------------------------------------------

@@ -239,11 +239,7 @@ void AddFolder() {
     const std::optional<std::wstring> folder = BrowseForFolder(LanguageText(L"PRVCY", 98));
     if (!folder || folder->empty()) return;
     SetBusy(true);
-    try {
-        std::thread(AddFolderWorker, WorkerScope(), List(), ++g.run, *folder).detach();
-    } catch (...) {
-        SetBusy(false);
-    }
+    if (!StartWorker(AddFolderWorker, List(), ++g.run, *folder)) SetBusy(false);
 }
 
 void RemoveSelected() {
@@ -280,11 +276,7 @@ void Shred() {
     ShowWindow(bar, SW_SHOW);
     SetBusy(true);
     const bool deleteAfter = ReadSettingInt(L"OPTIONS", L"DeleteShredded", 0) != 0;
-    try {
-        std::thread(ShredWorker, WorkerScope(), List(), ++g.run, std::move(paths), deleteAfter).detach();
-    } catch (...) {
-        OnShredEnd(true);
-    }
+    if (!StartWorker(ShredWorker, List(), ++g.run, std::move(paths), deleteAfter)) OnShredEnd(true);
 }
 
 void ToggleDeleteShredded() {
@@ -311,11 +303,7 @@ void StartWipe() {
     g_wipe.store(ScanStates::Running);
     ShowWipeButtons();
     SendMessageW(Control(IDC_WIPE_PROGRESS), PBM_SETPOS, 0, 0);
-    try {
-        std::thread(WipeWorker, WorkerScope(), List(), root).detach();
-    } catch (...) {
-        OnWipeEnd(WipeTotals{});
-    }
+    if (!StartWorker(WipeWorker, List(), root)) OnWipeEnd(WipeTotals{});
 }
 
 // Start stays off until the stopped worker has ended: a second wipe beside it could not be stopped.

@@ -24,19 +24,7 @@ HWND Control(int id) {
     return GetDlgItem(App().mainWindow, id);
 }
 
-bool PumpUntil(const std::function<bool()> &done, DWORD ms = 60000) {
-    const ULONGLONG deadline = GetTickCount64() + ms;
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (done()) return true;
-        if (GetTickCount64() > deadline) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
+using nvtest::PumpUntil;
 
 std::string Utf8(const std::wstring &text) {
     return std::string(text.begin(), text.end());
