@@ -5,6 +5,7 @@
 // (one path relative to the tree per line, groups apart by an empty line, sorted) for comparison with the
 // host's duplicate finders.
 //   dup_search_bench FOLDER GROUPFILE [RUNS]
+#include "bench_support.h"
 #include "app/app_state.h"
 #include "app/ask.h"
 #include "app/pages.h"
@@ -127,16 +128,8 @@ void WriteGroups(const std::wstring &root, const std::wstring &out) {
     std::fclose(file);
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template <typename Work> double Time(Work &&work, size_t &result) {
-    const auto start = std::chrono::steady_clock::now();
-    result = work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+using nvbench::Median;
+using nvbench::Time;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // page (the program started in this process, Scan pressed, the results list filled from the worker's
 // messages), several runs each, interleaved, medians printed.
 //   junk_scan_bench FOLDER [RUNS]
+#include "bench_support.h"
 #include "app/app_state.h"
 #include "app/pages.h"
 #include "app/startup.h"
@@ -108,16 +109,8 @@ size_t PageScan() {
     return nv::junk::ResultRows().size();
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template <typename Work> double Time(Work &&work, size_t &result) {
-    const auto start = std::chrono::steady_clock::now();
-    result = work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+using nvbench::Median;
+using nvbench::Time;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // each, interleaved, medians printed.
 //   registry_scan_bench [RUNS]
 //   registry_scan_bench --list     (every finding of a full scan of this registry, one per line; no fixture)
+#include "bench_support.h"
 #include "app/app_state.h"
 #include "app/pages.h"
 #include "app/startup.h"
@@ -131,16 +132,8 @@ size_t PageScan() {
     return nv::regclean::Findings().size();
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template <typename Work> double Time(Work &&work, size_t &result) {
-    const auto start = std::chrono::steady_clock::now();
-    result = work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+using nvbench::Median;
+using nvbench::Time;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // alternating, several runs each; prints medians and ratios.
 //   shred_wipe_bench WORK_FOLDER WIPE_ROOT RUNS
 // WORK_FOLDER gets a 1 GB file and 10,000 small files per run; WIPE_ROOT must be a small drive of its own.
+#include "bench_support.h"
 #include "app/scan_state.h"
 #include "platform/handles.h"
 #include "privacy/free_space_wipe.h"
@@ -13,6 +14,7 @@
 #include <vector>
 
 using namespace nv;
+using nvbench::Median;
 
 namespace {
 
@@ -21,11 +23,6 @@ double Now() {
     QueryPerformanceFrequency(&f);
     QueryPerformanceCounter(&c);
     return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 const std::vector<BYTE> &Block() {
