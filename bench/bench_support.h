@@ -1,5 +1,10 @@
-// What the benchmark programs share: the median of several runs and the time of one piece of work.
+// What the benchmark programs share: the median of several runs, the time of one piece of work, and the
+// program started in the benchmark's own process.
 #pragma once
+#include "app/startup.h"
+#include <windows.h>
+#include <cstdio>
+#include <string>
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -18,6 +23,18 @@ template <typename Work> double Time(Work &&work, size_t &result) {
     const auto start = std::chrono::steady_clock::now();
     result = work();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Starts the program from the program folder, without the password lock and without replacing a running
+// copy; says so and returns false when it did not start.
+inline bool StartProgram(const std::wstring &programFolder) {
+    nv::StartupOptions options;
+    options.programFolder = programFolder;
+    options.replaceRunningCopy = false;
+    options.runPasswordLock = false;
+    if (nv::StartNorvane(GetModuleHandleW(nullptr), SW_SHOWNORMAL, options)) return true;
+    std::fprintf(stderr, "the program did not start\n");
+    return false;
 }
 
 } // namespace nvbench

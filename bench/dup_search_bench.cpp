@@ -140,14 +140,7 @@ int wmain(int argc, wchar_t **argv) {
     }
     const std::wstring root = argv[1];
     const int runs = argc > 3 ? _wtoi(argv[3]) : 5;
-    nv::StartupOptions options;
-    options.programFolder = PrepareProgramFolder(root);
-    options.replaceRunningCopy = false;
-    options.runPasswordLock = false;
-    if (!nv::StartNorvane(GetModuleHandleW(nullptr), SW_SHOWNORMAL, options)) {
-        std::fprintf(stderr, "the program did not start\n");
-        return 1;
-    }
+    if (!nvbench::StartProgram(PrepareProgramFolder(root))) return 1;
     nv::PageSwitch(nv::DuplicatesPage);
     nv::SetAskHook([](const std::wstring &, const std::wstring &, UINT) { return IDOK; });
 

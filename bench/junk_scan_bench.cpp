@@ -121,14 +121,7 @@ int wmain(int argc, wchar_t **argv) {
     }
     const std::wstring root = argv[1];
     const int runs = argc > 2 ? _wtoi(argv[2]) : 5;
-    nv::StartupOptions options;
-    options.programFolder = PrepareProgramFolder(root);
-    options.replaceRunningCopy = false;
-    options.runPasswordLock = false;
-    if (!nv::StartNorvane(GetModuleHandleW(nullptr), SW_SHOWNORMAL, options)) {
-        std::fprintf(stderr, "the program did not start\n");
-        return 1;
-    }
+    if (!nvbench::StartProgram(PrepareProgramFolder(root))) return 1;
     nv::PageSwitch(nv::JunkFilesPage);
     // The page asks for the ticked drive D:; the benchmark tree stands in for it.
     nv::junk::SetScanRunner(

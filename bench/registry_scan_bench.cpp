@@ -167,14 +167,7 @@ int wmain(int argc, wchar_t **argv) {
         std::fprintf(stderr, "the fixture could not be made\n");
         return 1;
     }
-    nv::StartupOptions options;
-    options.programFolder = PrepareProgramFolder();
-    options.replaceRunningCopy = false;
-    options.runPasswordLock = false;
-    if (!nv::StartNorvane(GetModuleHandleW(nullptr), SW_SHOWNORMAL, options)) {
-        std::fprintf(stderr, "the program did not start\n");
-        return 1;
-    }
+    if (!nvbench::StartProgram(PrepareProgramFolder())) return 1;
     nv::PageSwitch(nv::RegistryPage);
 
     std::vector<double> walk, full, walks, page;
