@@ -9,7 +9,9 @@ namespace {
 AppPaths g_paths;
 }
 
-const AppPaths &Paths() { return g_paths; }
+const AppPaths &Paths() {
+    return g_paths;
+}
 
 std::wstring ExecutableFolder() {
     std::vector<wchar_t> buffer(MAX_PATH);
@@ -31,6 +33,8 @@ void InitPaths(const std::wstring &programFolder) {
     g_paths.SettingsFile = programFolder + L"\\norvane.ini";
     g_paths.LanguageFile = programFolder + L"\\lang\\default.lng";
     g_paths.UpdateFile = programFolder + L"\\Updates.ini";
+    g_paths.BackupFolder = programFolder + L"\\bkup\\";
+    g_paths.UndoFolder = programFolder + L"\\undo\\";
 
     // The help file is named by the language file; the name is read as it stands (no "~" conversion).
     wchar_t helpName[260] = L"";

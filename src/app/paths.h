@@ -11,6 +11,8 @@ struct AppPaths {
     std::wstring LanguageFile;
     std::wstring HelpFile;
     std::wstring UpdateFile;
+    std::wstring BackupFolder; // "bkup\\" beside the executable, trailing backslash kept
+    std::wstring UndoFolder;   // "undo\\" beside the executable, trailing backslash kept
 };
 
 const AppPaths &Paths();

@@ -11,11 +11,15 @@ LaunchHook &Hook() {
     return hook;
 }
 
-const wchar_t *OrNull(const std::wstring &text) { return text.empty() ? nullptr : text.c_str(); }
+const wchar_t *OrNull(const std::wstring &text) {
+    return text.empty() ? nullptr : text.c_str();
+}
 
 } // namespace
 
-void SetLaunchHook(LaunchHook hook) { Hook() = std::move(hook); }
+void SetLaunchHook(LaunchHook hook) {
+    Hook() = std::move(hook);
+}
 
 LaunchResult Launch(const LaunchRequest &request) {
     if (Hook()) return Hook()(request);
@@ -70,6 +74,52 @@ std::wstring QuoteArgument(const std::wstring &argument) {
     }
     quoted.push_back(L'"');
     return quoted;
+}
+
+std::wstring SystemProgramPath(const std::wstring &fileName) {
+    wchar_t folder[MAX_PATH];
+    UINT cch = GetSystemDirectoryW(folder, MAX_PATH);
+    const std::wstring system =
+        (cch > 0 && cch < MAX_PATH ? std::wstring(folder, cch) : L"C:\\Windows\\System32") + L"\\" + fileName;
+    if (PathExists(system)) return system;
+    cch = GetWindowsDirectoryW(folder, MAX_PATH);
+    if (cch > 0 && cch < MAX_PATH) {
+        const std::wstring windows = std::wstring(folder, cch) + L"\\" + fileName;
+        if (PathExists(windows)) return windows;
+    }
+    return system;
+}
+
+DWORD WaitForProcessHandlingMessages(HANDLE process, HWND disable, DWORD timeoutMs) {
+    const bool wasEnabled = disable && !EnableWindow(disable, FALSE);
+    const ULONGLONG start = GetTickCount64();
+    DWORD exitCode = STILL_ACTIVE;
+    for (bool quit = false; !quit;) {
+        DWORD wait = INFINITE;
+        if (timeoutMs != INFINITE) {
+            const ULONGLONG spent = GetTickCount64() - start;
+            if (spent >= timeoutMs) break;
+            wait = static_cast<DWORD>(timeoutMs - spent);
+        }
+        const DWORD result = MsgWaitForMultipleObjects(1, &process, FALSE, wait, QS_ALLINPUT);
+        if (result == WAIT_OBJECT_0) {
+            if (!GetExitCodeProcess(process, &exitCode)) exitCode = static_cast<DWORD>(-1);
+            break;
+        }
+        if (result != WAIT_OBJECT_0 + 1) break; // timed out or failed
+        MSG msg;
+        while (!quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam)); // leave it for the main loop
+                quit = true;
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    if (wasEnabled) EnableWindow(disable, TRUE);
+    return exitCode;
 }
 
 } // namespace nv

@@ -37,4 +37,14 @@ void SetLaunchHook(LaunchHook hook);
 // split it or add arguments.
 std::wstring QuoteArgument(const std::wstring &argument);
 
+// The full path of a program that ships with the system ("regedit.exe", "notepad.exe", "taskmgr.exe"):
+// the system folder's copy, else the Windows folder's. Never a search of the current folder or PATH. When
+// neither exists the system folder's path is returned, so the start fails instead of finding another file.
+std::wstring SystemProgramPath(const std::wstring &fileName);
+
+// Waits for a started process to end while the calling (user-interface) thread keeps handling its
+// messages, with `disable` (when given) disabled meanwhile so the user cannot start a second action.
+// Returns the process's exit code, or STILL_ACTIVE when timeoutMs ran out first.
+DWORD WaitForProcessHandlingMessages(HANDLE process, HWND disable = nullptr, DWORD timeoutMs = INFINITE);
+
 } // namespace nv
