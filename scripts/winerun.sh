@@ -14,4 +14,15 @@ if [ -n "$(find "$WINEPREFIX/drive_c/users" -maxdepth 2 -type l 2>/dev/null | he
 fi
 # Start in the sandbox drive (D:\), not in a host folder that no drive maps.
 cd "$WINEPREFIX/dosdevices/d:/" 2>/dev/null || true
-exec "$WINE_BIN" "$@"
+# Wine now and then gives up before the program runs at all (seen once in a few thousand starts, under load:
+# status non-zero within a few hundredths of a second, no output). No program gets through Wine's start-up that
+# fast, so such an end is a failed start, not a result: start it once more.
+started=$(date +%s%N)
+status=0
+"$WINE_BIN" "$@" || status=$?
+if [ "$status" -ne 0 ] && [ $(( ($(date +%s%N) - started) / 1000000 )) -lt 150 ]; then
+    echo "winerun: Wine ended with status $status before the program ran; starting it once more" >&2
+    status=0
+    "$WINE_BIN" "$@" || status=$?
+fi
+exit $status
