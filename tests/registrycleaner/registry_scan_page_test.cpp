@@ -117,7 +117,7 @@ TEST_F(RegistryScanPageTest, ScanListsFindingsInShortKeyNotationWithStatusTexts)
         ListView_SetItemState(results, 0, LVIS_SELECTED, LVIS_SELECTED);
         Command(IDC_REG_OPEN_REGEDIT);
         ASSERT_EQ(recorder.launched.size(), 1u);
-        EXPECT_EQ(recorder.launched[0].file, L"regedit.exe");
+        EXPECT_EQ(recorder.launched[0].file, SystemProgramPath(L"regedit.exe"));
         UniqueKey regedit =
             OpenRegKey(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit", KEY_READ);
         EXPECT_EQ(ReadRegText(regedit.get(), L"LastKey").value_or(L"?"),
