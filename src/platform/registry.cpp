@@ -330,10 +330,10 @@ RegRemoval DeleteRegKeyTree(HKEY root, const std::wstring &path) {
     return DeleteCollectedRegKeys(root, *keys);
 }
 
-void PruneEmptyParents(HKEY root, std::wstring path) {
+void PruneEmptyParents(HKEY root, std::wstring path, size_t keptLevels) {
     path = WithoutTrailingBackslash(std::move(path));
-    // A key right under the root (no backslash left) belongs to the hive's own layout: it stays.
-    for (size_t slash = path.rfind(L'\\'); slash != std::wstring::npos; slash = path.rfind(L'\\')) {
+    // The keys nearest the root belong to the hive's own layout: they stay even when empty.
+    while (!path.empty() && static_cast<size_t>(std::count(path.begin(), path.end(), L'\\')) >= keptLevels) {
         {
             UniqueKey key = OpenRegKey(root, path, KEY_READ | DELETE | kView64);
             if (!key) return;
@@ -341,7 +341,7 @@ void PruneEmptyParents(HKEY root, std::wstring path) {
             if (!counts || counts->subkeys || counts->values) return;
         }
         if (RegDeleteKeyExW(root, path.c_str(), kView64, 0) != ERROR_SUCCESS) return;
-        path.resize(slash);
+        path.resize(path.rfind(L'\\'));
     }
 }
 

@@ -112,8 +112,8 @@ RegRemoval DeleteCollectedRegKeys(HKEY root, const std::vector<std::wstring> &ke
 RegRemoval DeleteRegKeyTree(HKEY root, const std::wstring &path);
 
 // Deletes the key while it is empty (no values, no subkeys) and then each parent left empty, up to the
-// first that holds something. A key directly under the root is never deleted. A trailing backslash names
-// the same key.
-void PruneEmptyParents(HKEY root, std::wstring path);
+// first that holds something. The first `keptLevels` levels below the root are never deleted (by default
+// the keys right under it; 3 keeps "Software\Classes\<class>"). A trailing backslash names the same key.
+void PruneEmptyParents(HKEY root, std::wstring path, size_t keptLevels = 1);
 
 } // namespace nv

@@ -70,6 +70,10 @@ std::wstring ParentPath(const std::wstring &path) {
 
 } // namespace
 
+// A class key of HKEY_CLASSES_ROOT lives at "Software\Classes\<class>" of its hive: like a key right under
+// a root, it is never pruned.
+constexpr size_t kClassesKeptLevels = 3;
+
 void (*g_undoSetsChanged)() = nullptr;
 
 UndoSet NewUndoSet(const std::wstring &kind, const std::wstring &undoFolder) {
@@ -113,7 +117,8 @@ UndoOutcome ExportForUndo(HKEY hive, const std::wstring &path, const std::wstrin
 }
 
 void ResolveClassesKey(HKEY &hive, std::wstring &path, const std::wstring *valueName) {
-    if (hive != HKEY_CLASSES_ROOT) return;
+    // The root of the classes is not one class: it stays as it is.
+    if (hive != HKEY_CLASSES_ROOT || KeyPath(path).empty()) return;
     const std::wstring classesPath = L"Software\\Classes\\" + path;
     if (UniqueKey user = OpenRegKey(HKEY_CURRENT_USER, KeyPath(classesPath), KEY_QUERY_VALUE | kView64)) {
         // The user's value hides the machine's one of the same name; a key the user's classes hold
@@ -132,6 +137,7 @@ void ResolveClassesKey(HKEY &hive, std::wstring &path, const std::wstring *value
 UndoOutcome RemoveValueWithUndo(HKEY hive, const std::wstring &path, const std::wstring &valueName,
                                 const std::wstring &tag, int sequence, bool withUndo, UndoSet &set) {
     std::wstring keyPath = KeyPath(path);
+    const size_t keptLevels = hive == HKEY_CLASSES_ROOT ? kClassesKeptLevels : 1;
     ResolveClassesKey(hive, keyPath, &valueName);
     {
         UniqueKey key = OpenRegKey(hive, keyPath, KEY_QUERY_VALUE | KEY_SET_VALUE | kView64);
@@ -144,16 +150,17 @@ UndoOutcome RemoveValueWithUndo(HKEY hive, const std::wstring &path, const std::
     }
     const RegRemoval removed = DeleteRegValue(hive, keyPath, valueName);
     if (removed == RegRemoval::Failed) return UndoOutcome::Failed;
-    PruneEmptyParents(hive, keyPath);
+    PruneEmptyParents(hive, keyPath, keptLevels);
     return removed == RegRemoval::Removed ? UndoOutcome::Removed : UndoOutcome::Missing;
 }
 
 UndoOutcome RemoveKeyTreeWithUndo(HKEY hive, const std::wstring &path, const std::wstring &tag, int sequence,
                                   bool withUndo, UndoSet &set) {
     std::wstring keyPath = KeyPath(path);
-    ResolveClassesKey(hive, keyPath, nullptr);
-    // The root of a hive, or a path that names none, is never removed as a tree.
+    // The root of a hive is never removed as a tree.
     if (keyPath.empty()) return UndoOutcome::Missing;
+    const size_t keptLevels = hive == HKEY_CLASSES_ROOT ? kClassesKeptLevels : 1;
+    ResolveClassesKey(hive, keyPath, nullptr);
     if (!OpenRegKey(hive, keyPath, KEY_READ | kView64)) return UndoOutcome::Missing;
     const auto keys = CollectRegKeyTree(hive, keyPath);
     if (!keys) return UndoOutcome::Unreadable;
@@ -162,7 +169,7 @@ UndoOutcome RemoveKeyTreeWithUndo(HKEY hive, const std::wstring &path, const std
         if (exported != UndoOutcome::Removed) return exported;
     }
     if (DeleteCollectedRegKeys(hive, *keys) != RegRemoval::Removed) return UndoOutcome::Failed;
-    PruneEmptyParents(hive, ParentPath(keyPath));
+    PruneEmptyParents(hive, ParentPath(keyPath), keptLevels);
     return UndoOutcome::Removed;
 }
 
