@@ -6,6 +6,7 @@
 #include "bench_support.h"
 #include "app/paths.h"
 #include "app/settings.h"
+#include "platform/reg_file.h"
 #include "platform/registry.h"
 #include "registrycleaner/registry_fix.h"
 #include "registrycleaner/registry_undo.h"
@@ -78,6 +79,51 @@ int wmain(int argc, wchar_t **argv) {
                         undo ? (" into " + std::string(set.name.begin(), set.name.end())).c_str() : "");
         }
     }
+    // The two parts of an undo entry alone: reading the keys into text, and writing the files.
+    if (!MakeFixture(findings)) return 1;
+    std::vector<std::wstring> texts;
+    size_t chars = 0;
+    const double exportMs = nvbench::Time(
+        [&] {
+            for (const nv::RegistryFinding &finding : findings)
+                texts.push_back(nv::ExportRegKey(HKEY_CURRENT_USER, std::wstring(nv::ShortKeyPath(finding.key))).text);
+            return texts.size();
+        },
+        chars);
+    nv::UndoSet parts = nv::NewUndoSet(L"BenchParts");
+    CreateDirectoryW(parts.undoFolder.c_str(), nullptr);
+    CreateDirectoryW((parts.undoFolder + parts.name).c_str(), nullptr);
+    size_t files = 0;
+    const double writeMs = nvbench::Time(
+        [&] {
+            size_t written = 0;
+            for (size_t i = 0; i < texts.size(); ++i)
+                written +=
+                    nv::WriteNewRegFile(parts.undoFolder + parts.name + L"\\" + std::to_wstring(i) + L".reg", texts[i]);
+            return written;
+        },
+        files);
+    size_t n = 0;
+    const double openMs = nvbench::Time(
+        [&] {
+            for (const nv::RegistryFinding &finding : findings)
+                n += static_cast<bool>(
+                    nv::OpenRegKey(HKEY_CURRENT_USER, std::wstring(nv::ShortKeyPath(finding.key)), KEY_READ));
+            return n;
+        },
+        n);
+    const double valuesMs = nvbench::Time(
+        [&] {
+            for (const nv::RegistryFinding &finding : findings) {
+                nv::UniqueKey k =
+                    nv::OpenRegKey(HKEY_CURRENT_USER, std::wstring(nv::ShortKeyPath(finding.key)), KEY_READ);
+                nv::ForEachRegValue(k.get(), 0xFFFFFFFF, [&](const nv::RegValueView &) { return true; });
+            }
+            return n;
+        },
+        n);
+    std::printf("parts: 1000 opens %.1f ms, 1000 opens with value enumeration %.1f ms\n", openMs, valuesMs);
+    std::printf("parts: %zu exports %.1f ms, %zu files written %.1f ms\n", texts.size(), exportMs, files, writeMs);
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\NorvaneBench\\Fix");
     const double on = nvbench::Median(withUndo), off = nvbench::Median(without);
     std::printf(

@@ -60,7 +60,8 @@ struct Exporter {
         return false;
     }
 
-    bool Key(HKEY key, const std::wstring &name) {
+    bool Key(HKEY key, const std::wstring &name, const std::wstring &path) {
+        result.keys.push_back(path);
         result.text += L"\r\n[";
         result.text += name;
         result.text += L"]\r\n";
@@ -89,7 +90,7 @@ struct Exporter {
             if (!RegFileCanCarryKeyName(sub)) return Fail(RegExportStatus::CannotCarry, subName);
             UniqueKey child = OpenRegKey(key, sub, KEY_READ | view);
             if (!child) return Fail(RegExportStatus::Unreadable, subName);
-            if (!Key(child.get(), subName)) return false;
+            if (!Key(child.get(), subName, path + L'\\' + sub)) return false;
         }
         return true;
     }
@@ -147,14 +148,12 @@ void AppendRegFileValue(std::wstring &text, std::wstring_view valueName, DWORD t
     text += L"\r\n";
 }
 
-RegExport ExportRegKey(HKEY root, std::wstring_view path, REGSAM view) {
+RegExport ExportOpenRegKey(HKEY key, HKEY root, std::wstring_view path, REGSAM view) {
     RegExport result;
     std::wstring keyPath(path);
     if (!keyPath.empty() && keyPath.back() == L'\\') keyPath.pop_back();
     const wchar_t *rootName = RootFullName(root);
-    if (!rootName) return result;
-    UniqueKey key = OpenRegKey(root, keyPath, KEY_READ | view);
-    if (!key) return result;
+    if (!rootName || !key) return result;
     std::wstring name = rootName;
     if (!keyPath.empty()) name += L'\\' + keyPath;
     if (!RegFileCanCarryKeyName(keyPath)) {
@@ -164,13 +163,22 @@ RegExport ExportRegKey(HKEY root, std::wstring_view path, REGSAM view) {
     }
     result.text = kHeader;
     Exporter exporter{view, result, {}};
-    if (!exporter.Key(key.get(), name)) {
+    if (!exporter.Key(key, name, keyPath)) {
         result.text.clear();
+        result.keys.clear();
         return result;
     }
     result.text += L"\r\n";
     result.status = RegExportStatus::Written;
     return result;
+}
+
+RegExport ExportRegKey(HKEY root, std::wstring_view path, REGSAM view) {
+    std::wstring keyPath(path);
+    if (!keyPath.empty() && keyPath.back() == L'\\') keyPath.pop_back();
+    UniqueKey key = OpenRegKey(root, keyPath, KEY_READ | view);
+    if (!key) return {};
+    return ExportOpenRegKey(key.get(), root, keyPath, view);
 }
 
 bool WriteNewRegFile(const std::wstring &file, const std::wstring &text, DWORD *error) {

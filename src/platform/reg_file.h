@@ -6,6 +6,7 @@
 #include "platform/registry.h"
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nv {
 
@@ -31,11 +32,16 @@ struct RegExport {
     RegExportStatus status = RegExportStatus::Missing;
     std::wstring text;    // the file's text after the byte-order mark, header included
     std::wstring problem; // the key (and value) that stopped the export, as it would be written
+    // Every key written, as paths below the root (the key itself first, then depth-first): a removal of the
+    // tree deletes them in reverse order without walking the tree again.
+    std::vector<std::wstring> keys;
 };
 
 // Exports root\path with all its subkeys and values, as "regedit /e file <rootName>\<path>" writes it.
 // The path is used as given in the first "[key]" line (a trailing backslash is dropped).
 RegExport ExportRegKey(HKEY root, std::wstring_view path, REGSAM view = kView64);
+// The same from a key already open for reading (root and path only name it).
+RegExport ExportOpenRegKey(HKEY key, HKEY root, std::wstring_view path, REGSAM view = kView64);
 
 // Writes the export text to a new file with the byte-order mark. An existing file is never overwritten
 // (false, ERROR_FILE_EXISTS in `error`); a file that was not written completely is removed again.

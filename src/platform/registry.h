@@ -106,7 +106,7 @@ RegRemoval DeleteRegValue(HKEY root, const std::wstring &path, const std::wstrin
 // The key and every key below it, breadth-first, the key itself first; nullopt when any of them cannot be
 // opened for reading (so that a removal can refuse before it changes anything).
 std::optional<std::vector<std::wstring>> CollectRegKeyTree(HKEY root, const std::wstring &path);
-// Deletes collected keys in the reverse order of collection, so each goes after its subkeys.
+// Deletes collected keys (each listed before its subkeys) in reverse order, so each goes after its subkeys.
 RegRemoval DeleteCollectedRegKeys(HKEY root, const std::vector<std::wstring> &keys);
 // Collects and deletes in one: refused, with nothing deleted, when any subkey cannot be read.
 RegRemoval DeleteRegKeyTree(HKEY root, const std::wstring &path);

@@ -94,8 +94,11 @@ bool UndoEnabled() {
     return ReadSettingInt(L"SROPTIONS", L"Undo", 1) != 0;
 }
 
-UndoOutcome ExportForUndo(HKEY hive, const std::wstring &path, const std::wstring &tag, int sequence, UndoSet &set) {
-    const RegExport exported = ExportRegKey(hive, KeyPath(path));
+namespace {
+
+// Writes an export into the set as "<tag><seconds>-<sequence>.reg", making the folders on first use; a
+// name already taken gets "-2", "-3" ... so that nothing is ever overwritten.
+UndoOutcome WriteUndoEntry(const RegExport &exported, const std::wstring &tag, int sequence, UndoSet &set) {
     if (exported.status != RegExportStatus::Written) return FromExport(exported.status);
     const bool madeFolder = set.folder.empty();
     if (madeFolder && !MakeSetFolder(set)) return UndoOutcome::NotWritten;
@@ -114,6 +117,12 @@ UndoOutcome ExportForUndo(HKEY hive, const std::wstring &path, const std::wstrin
         set.folder.clear();
     }
     return written ? UndoOutcome::Removed : UndoOutcome::NotWritten;
+}
+
+} // namespace
+
+UndoOutcome ExportForUndo(HKEY hive, const std::wstring &path, const std::wstring &tag, int sequence, UndoSet &set) {
+    return WriteUndoEntry(ExportRegKey(hive, KeyPath(path)), tag, sequence, set);
 }
 
 void ResolveClassesKey(HKEY &hive, std::wstring &path, const std::wstring *valueName) {
@@ -140,18 +149,20 @@ UndoOutcome RemoveValueWithUndo(HKEY hive, const std::wstring &path, const std::
     const size_t keptLevels = hive == HKEY_CLASSES_ROOT ? kClassesKeptLevels : 1;
     ResolveClassesKey(hive, keyPath, &valueName);
     {
-        UniqueKey key = OpenRegKey(hive, keyPath, KEY_QUERY_VALUE | KEY_SET_VALUE | kView64);
+        // One handle serves the check, the export and the deletion.
+        UniqueKey key = OpenRegKey(hive, keyPath, KEY_READ | KEY_SET_VALUE | kView64);
         if (!key || RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             return UndoOutcome::Missing;
+        if (withUndo && UndoEnabled()) {
+            const UndoOutcome exported = WriteUndoEntry(ExportOpenRegKey(key.get(), hive, keyPath), tag, sequence, set);
+            if (exported != UndoOutcome::Removed) return exported;
+        }
+        const LSTATUS rc = RegDeleteValueW(key.get(), valueName.c_str());
+        if (rc == ERROR_FILE_NOT_FOUND) return UndoOutcome::Missing;
+        if (rc != ERROR_SUCCESS) return UndoOutcome::Failed;
     }
-    if (withUndo && UndoEnabled()) {
-        const UndoOutcome exported = ExportForUndo(hive, keyPath, tag, sequence, set);
-        if (exported != UndoOutcome::Removed) return exported;
-    }
-    const RegRemoval removed = DeleteRegValue(hive, keyPath, valueName);
-    if (removed == RegRemoval::Failed) return UndoOutcome::Failed;
     PruneEmptyParents(hive, keyPath, keptLevels);
-    return removed == RegRemoval::Removed ? UndoOutcome::Removed : UndoOutcome::Missing;
+    return UndoOutcome::Removed;
 }
 
 UndoOutcome RemoveKeyTreeWithUndo(HKEY hive, const std::wstring &path, const std::wstring &tag, int sequence,
@@ -161,14 +172,21 @@ UndoOutcome RemoveKeyTreeWithUndo(HKEY hive, const std::wstring &path, const std
     if (keyPath.empty()) return UndoOutcome::Missing;
     const size_t keptLevels = hive == HKEY_CLASSES_ROOT ? kClassesKeptLevels : 1;
     ResolveClassesKey(hive, keyPath, nullptr);
-    if (!OpenRegKey(hive, keyPath, KEY_READ | kView64)) return UndoOutcome::Missing;
-    const auto keys = CollectRegKeyTree(hive, keyPath);
-    if (!keys) return UndoOutcome::Unreadable;
+    std::vector<std::wstring> keys;
     if (withUndo && UndoEnabled()) {
-        const UndoOutcome exported = ExportForUndo(hive, keyPath, tag, sequence, set);
-        if (exported != UndoOutcome::Removed) return exported;
+        // The export reads every key of the tree and refuses an unreadable one: its list of keys serves the
+        // deletion, each key listed before its subkeys.
+        RegExport exported = ExportRegKey(hive, keyPath);
+        const UndoOutcome written = WriteUndoEntry(exported, tag, sequence, set);
+        if (written != UndoOutcome::Removed) return written;
+        keys = std::move(exported.keys);
+    } else {
+        if (!OpenRegKey(hive, keyPath, KEY_READ | kView64)) return UndoOutcome::Missing;
+        auto collected = CollectRegKeyTree(hive, keyPath);
+        if (!collected) return UndoOutcome::Unreadable;
+        keys = std::move(*collected);
     }
-    if (DeleteCollectedRegKeys(hive, *keys) != RegRemoval::Removed) return UndoOutcome::Failed;
+    if (DeleteCollectedRegKeys(hive, keys) != RegRemoval::Removed) return UndoOutcome::Failed;
     PruneEmptyParents(hive, ParentPath(keyPath), keptLevels);
     return UndoOutcome::Removed;
 }
