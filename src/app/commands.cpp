@@ -32,7 +32,9 @@ std::wstring SystemFolder() {
     return buffer;
 }
 
-void OpenInNotepad(const std::wstring &file) { ShellOpen(L"notepad.exe", QuoteArgument(file)); }
+void OpenInNotepad(const std::wstring &file) {
+    ShellOpen(SystemProgramPath(L"notepad.exe"), QuoteArgument(file));
+}
 
 void OpenFileInNotepad() {
     wchar_t file[260] = L"";
@@ -72,8 +74,10 @@ void OpenRunDialog() {
 }
 
 void OpenHintbookOrQuestions() {
-    if (PathExists(Paths().ProgramFolder + L"\\hintbook.exe")) OpenHelp(App().mainWindow, 1);
-    else ShellOpen(kMakerQuestionsPage);
+    if (PathExists(Paths().ProgramFolder + L"\\hintbook.exe"))
+        OpenHelp(App().mainWindow, 1);
+    else
+        ShellOpen(kMakerQuestionsPage);
     Sleep(1000);
     ResetButtonHover(GetDlgItem(App().mainWindow, 10671));
 }
@@ -127,7 +131,7 @@ bool HandleCommand(HWND window, WORD id, WORD code, HWND control) {
     case 10647: RunProgram(Paths().ProgramFolder + L"\\hintbook.exe", L"", L"", L""); return true;
     case 10671: OpenHintbookOrQuestions(); return true;
     case 20090: SetWindowTextW(window, App().title); return true;
-    case 30000: ShellOpen(L"notepad.exe"); return true;
+    case 30000: ShellOpen(SystemProgramPath(L"notepad.exe")); return true;
     case 30001: OpenFileInNotepad(); return true;
     case 30002: OpenInNotepad(WindowsFolder() + L"\\win.ini"); return true;
     case 30003: OpenInNotepad(WindowsFolder() + L"\\system.ini"); return true;
@@ -141,23 +145,23 @@ bool HandleCommand(HWND window, WORD id, WORD code, HWND control) {
     case 30045: OpenHelp(window, 19); return true;
     case 30047: OpenHelp(window, 18); return true;
     case 30017:
-    case 30054: ShellOpen(L"msinfo32.exe"); return true;
-    case 30018: ShellOpen(L"msconfig.exe", L"", true, true); return true;
+    case 30054: ShellOpen(SystemProgramPath(L"msinfo32.exe")); return true;
+    case 30018: ShellOpen(SystemProgramPath(L"msconfig.exe"), L"", true, true); return true;
     case 30019:
-    case 30058: ShellOpen(L"cleanmgr.exe"); return true;
+    case 30058: ShellOpen(SystemProgramPath(L"cleanmgr.exe")); return true;
     case 30020:
-        if (ShellOpen(L"dfrgui.exe", L"", false, true) == 2) ShellOpen(L"dfrg.msc");
+        if (ShellOpen(SystemProgramPath(L"dfrgui.exe"), L"", false, true) == 2) ShellOpen(L"dfrg.msc");
         return true;
     case 30021: OpenDefender(); return true;
     case 30059: ShellOpen(L"shell:::{4026492F-2F69-46B8-B9BF-5654FC07E423}"); return true;
     case 30022:
     case 30057: ShellOpen(L"compmgmt.msc"); return true;
-    case 30023: ShellOpen(L"rstrui.exe", L"", false, true); return true;
-    case 30024: ShellOpen(L"regedit.exe"); return true;
+    case 30023: ShellOpen(SystemProgramPath(L"rstrui.exe"), L"", false, true); return true;
+    case 30024: ShellOpen(SystemProgramPath(L"regedit.exe")); return true;
     case 30025: ShellOpen(L"services.msc"); return true;
     case 30026: ShellOpen(L"gpedit.msc"); return true;
-    case 30027: ShellOpen(L"powershell"); return true;
-    case 30043: ShellOpen(L"cmd"); return true;
+    case 30027: ShellOpen(SystemProgramPath(L"WindowsPowerShell\\v1.0\\powershell.exe")); return true;
+    case 30043: ShellOpen(SystemProgramPath(L"cmd.exe")); return true;
     case 30053:
     case 30055: ShellOpen(L"shell:::{ED7BA470-8E54-465E-825C-99712043E01C}"); return true;
     case 30056: ShellOpen(L"shell:::{78F3955E-3B90-4184-BD14-5397C15F1EFC}"); return true;
@@ -184,9 +188,7 @@ bool HandleCommand(HWND window, WORD id, WORD code, HWND control) {
         Ask(window, ReadLanguageText(L"MAINPAGE", 115), caption, MB_ICONWARNING | MB_OK);
         return true;
     }
-    case 30038:
-        ToggleOption(MainMenu(), 30038, L"SystemTray");
-        return true;
+    case 30038: ToggleOption(MainMenu(), 30038, L"SystemTray"); return true;
     case 30039: ToggleProtect(window); return true;
     case 30040: PostMessageW(window, WM_CLOSE, 0, 0); return true;
     case 30042: OpenRunDialog(); return true;

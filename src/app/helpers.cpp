@@ -193,7 +193,7 @@ void OpenRegistryEditorAt(const std::wstring &fullKeyPath) {
     }
     if (UniqueKey key = CreateRegKey(HKEY_CURRENT_USER, kRegeditKey, KEY_SET_VALUE))
         WriteRegText(key.get(), L"LastKey", fullKeyPath);
-    RunProgram(L"regedit.exe", L"", L"", L"");
+    RunProgram(SystemProgramPath(L"regedit.exe"), L"", L"", L"");
 }
 
 } // namespace nv

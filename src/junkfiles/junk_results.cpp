@@ -532,7 +532,7 @@ bool ResultsCommand(WORD id) {
     case IDM_JUNK_OPEN: OpenRowPath(IDC_JUNK_RESULTS, 3); return true;
     case IDM_JUNK_OPEN_NOTEPAD:
         if (const std::wstring path = SelectedPath(); !path.empty())
-            RunProgram(L"notepad.exe", QuoteArgument(path), L"", L"");
+            RunProgram(SystemProgramPath(L"notepad.exe"), QuoteArgument(path), L"", L"");
         return true;
     case IDM_JUNK_PROPERTIES:
         if (const std::wstring path = SelectedPath(); !path.empty()) RunProgram(path, L"", L"properties", L"");

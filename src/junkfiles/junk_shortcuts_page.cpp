@@ -353,7 +353,7 @@ void RunOnSelected(bool notepad) {
     const std::wstring path = RowPath(row);
     if (path.empty()) return;
     if (notepad)
-        RunProgram(L"notepad.exe", QuoteArgument(path), L"open", L"");
+        RunProgram(SystemProgramPath(L"notepad.exe"), QuoteArgument(path), L"open", L"");
     else
         RunProgram(path, L"", L"properties", L"");
 }

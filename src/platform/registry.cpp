@@ -224,6 +224,12 @@ bool ParseKeyText(std::wstring_view text, HKEY &root, std::wstring &path) {
     return true;
 }
 
+const wchar_t *RootFullName(HKEY root) {
+    for (const RootName &entry : kRoots)
+        if (entry.root == root) return entry.full;
+    return nullptr;
+}
+
 const wchar_t *ShortKeyPrefix(HKEY root) {
     for (const RootName &entry : kRoots)
         if (entry.root == root) return entry.shortPrefix;
@@ -272,6 +278,71 @@ std::wstring FullToShortKeyText(std::wstring_view text) {
         if (StartsNoCase(text, full)) return entry.shortPrefix + std::wstring(text.substr(full.size()));
     }
     return std::wstring(text);
+}
+
+namespace {
+
+std::wstring WithoutTrailingBackslash(std::wstring path) {
+    if (!path.empty() && path.back() == L'\\') path.pop_back();
+    return path;
+}
+
+} // namespace
+
+RegRemoval DeleteRegValue(HKEY root, const std::wstring &path, const std::wstring &valueName) {
+    UniqueKey key = OpenRegKey(root, WithoutTrailingBackslash(path), KEY_QUERY_VALUE | KEY_SET_VALUE | kView64);
+    if (!key) return RegRemoval::Missing;
+    const LSTATUS rc = RegDeleteValueW(key.get(), valueName.c_str());
+    if (rc == ERROR_SUCCESS) return RegRemoval::Removed;
+    return rc == ERROR_FILE_NOT_FOUND ? RegRemoval::Missing : RegRemoval::Failed;
+}
+
+std::optional<std::vector<std::wstring>> CollectRegKeyTree(HKEY root, const std::wstring &path) {
+    std::vector<std::wstring> keys{WithoutTrailingBackslash(path)};
+    for (size_t i = 0; i < keys.size(); ++i) {
+        UniqueKey key = OpenRegKey(root, keys[i], KEY_READ | kView64);
+        if (!key) return std::nullopt;
+        const std::wstring prefix = keys[i].empty() ? std::wstring() : keys[i] + L'\\';
+        if (!ForEachRegSubkey(key.get(), [&](std::wstring_view name) {
+                keys.push_back(prefix + std::wstring(name));
+                return true;
+            }))
+            return std::nullopt;
+    }
+    return keys;
+}
+
+RegRemoval DeleteCollectedRegKeys(HKEY root, const std::vector<std::wstring> &keys) {
+    // Never the root itself or anything below it as a whole: an empty path would name the root.
+    if (keys.empty() || keys.front().empty()) return RegRemoval::Failed;
+    RegRemoval result = RegRemoval::Removed;
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        const LSTATUS rc = RegDeleteKeyExW(root, key->c_str(), kView64, 0);
+        if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) result = RegRemoval::Failed;
+    }
+    return result;
+}
+
+RegRemoval DeleteRegKeyTree(HKEY root, const std::wstring &path) {
+    if (!OpenRegKey(root, WithoutTrailingBackslash(path), KEY_READ | kView64)) return RegRemoval::Missing;
+    const auto keys = CollectRegKeyTree(root, path);
+    if (!keys) return RegRemoval::Unreadable;
+    return DeleteCollectedRegKeys(root, *keys);
+}
+
+void PruneEmptyParents(HKEY root, std::wstring path, size_t keptLevels) {
+    path = WithoutTrailingBackslash(std::move(path));
+    // The keys nearest the root belong to the hive's own layout: they stay even when empty.
+    while (!path.empty() && static_cast<size_t>(std::count(path.begin(), path.end(), L'\\')) >= keptLevels) {
+        {
+            UniqueKey key = OpenRegKey(root, path, KEY_READ | DELETE | kView64);
+            if (!key) return;
+            const std::optional<RegKeyCounts> counts = QueryRegKeyCounts(key.get());
+            if (!counts || counts->subkeys || counts->values) return;
+        }
+        if (RegDeleteKeyExW(root, path.c_str(), kView64, 0) != ERROR_SUCCESS) return;
+        path.resize(path.rfind(L'\\'));
+    }
 }
 
 } // namespace nv

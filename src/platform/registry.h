@@ -75,6 +75,8 @@ bool ForEachRegValue(HKEY key, DWORD cbDataLimit, const std::function<bool(const
 // ---- key texts ----
 // A root written as "HKEY_LOCAL_MACHINE", "HKLM" and so on (case ignored); nullptr when unknown.
 HKEY ParseRootName(std::wstring_view name);
+// "HKEY_LOCAL_MACHINE" and so on; nullptr for a root without a name.
+const wchar_t *RootFullName(HKEY root);
 // Splits "ROOT\path" (full or short root names, or the six-character short prefix "HKLM: ") into root
 // and path. False when the text names no root.
 bool ParseKeyText(std::wstring_view text, HKEY &root, std::wstring &path);
@@ -89,5 +91,29 @@ std::wstring_view ShortKeyPath(std::wstring_view shortText);
 std::wstring ShortToFullKeyText(std::wstring_view shortText);
 // A text beginning with a full root prefix gets the short prefix; any other text is returned as it is.
 std::wstring FullToShortKeyText(std::wstring_view text);
+
+// ---- removal (64-bit view) ----
+enum class RegRemoval {
+    Removed,
+    Missing,    // the key (or value) is not there
+    Unreadable, // a key of the subtree cannot be opened for reading: nothing was deleted
+    Failed,     // the deletion was refused (rights, or a subkey appeared meanwhile)
+};
+
+// Deletes exactly the named value (an empty name is the key's default value).
+RegRemoval DeleteRegValue(HKEY root, const std::wstring &path, const std::wstring &valueName);
+
+// The key and every key below it, breadth-first, the key itself first; nullopt when any of them cannot be
+// opened for reading (so that a removal can refuse before it changes anything).
+std::optional<std::vector<std::wstring>> CollectRegKeyTree(HKEY root, const std::wstring &path);
+// Deletes collected keys (each listed before its subkeys) in reverse order, so each goes after its subkeys.
+RegRemoval DeleteCollectedRegKeys(HKEY root, const std::vector<std::wstring> &keys);
+// Collects and deletes in one: refused, with nothing deleted, when any subkey cannot be read.
+RegRemoval DeleteRegKeyTree(HKEY root, const std::wstring &path);
+
+// Deletes the key while it is empty (no values, no subkeys) and then each parent left empty, up to the
+// first that holds something. The first `keptLevels` levels below the root are never deleted (by default
+// the keys right under it; 3 keeps "Software\Classes\<class>"). A trailing backslash names the same key.
+void PruneEmptyParents(HKEY root, std::wstring path, size_t keptLevels = 1);
 
 } // namespace nv

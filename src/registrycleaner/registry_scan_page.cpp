@@ -3,6 +3,7 @@
 // never waits for the worker.
 #include "registrycleaner/registry_scan_page.h"
 #include "app/app_state.h"
+#include "app/ask.h"
 #include "app/helpers.h"
 #include "app/main_window.h"
 #include "app/page_controls.h"
@@ -11,7 +12,9 @@
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "app/worker_messages.h"
+#include "app/workers.h"
 #include "platform/registry.h"
+#include "registrycleaner/registry_fix.h"
 #include "res/resource.h"
 #include <commctrl.h>
 #include <memory>
@@ -28,6 +31,16 @@ enum : UINT {
     kRowsMessage,                          // lParam: std::vector<RegistryFinding> *
     kOutOfMemoryMessage,                   // lParam: error number
     kEndMessage,                           // lParam: RegistryScanTotals * (null when the worker failed)
+    kFixStepMessage,                       // one finding of a fix run handled
+    kFixEndMessage,                        // lParam: FixRun *
+};
+
+// What a fix run hands back: the list rows it worked on and the outcome of each, in the same order.
+struct FixRun {
+    std::vector<size_t> rows;
+    std::vector<UndoOutcome> outcomes;
+    std::wstring undoFolder;
+    bool all = false;
 };
 
 // The methods list: name and description texts of each row, in the order of the families.
@@ -116,17 +129,89 @@ void OnEnd(HWND list, const RegistryScanTotals *totals) {
     const bool stopped = !totals || totals->stopped;
     SetStatus1(FormatText(LanguageText(L"REG", stopped ? 145 : 142), {std::to_wstring(g.findings.size())}));
     if (ShowingScanTab()) SetStatusText(0, ReadLanguageText(L"REG", 143));
-    // Fixing comes with the undo sets: until then the list only shows what was found.
     if (g.findings.empty()) {
         EnableWindow(list, FALSE);
         ResetColumns();
+    } else {
+        EnableWindow(MainControl(IDC_REG_FIX_ALL), TRUE);
+        EnableWindow(MainControl(IDC_REG_FIX_SELECTED), TRUE);
     }
     g_state.store(ScanStates::Idle);
     SyncButtons();
 }
 
+// ---- fixing ----
+
+void FixWorker(WorkerScope, HWND list, unsigned run, std::unique_ptr<FixRun> fix, std::vector<RegistryFinding> findings,
+               bool withUndo, UndoSet set) {
+    try {
+        fix->outcomes =
+            FixRegistryFindings(findings, withUndo, set, [&] { PostMessageW(list, kFixStepMessage, run, 0); });
+    } catch (...) {
+        // What was not handled stays listed.
+    }
+    if (PostEnd(list, kFixEndMessage, run, reinterpret_cast<LPARAM>(fix.get()))) fix.release();
+}
+
+// Tells once per run why entries were kept: the undo entry could not be written, a .reg file cannot carry
+// one of the key's values, or the registry would not give the key up.
+void ReportKeptEntries(const FixRun &fix) {
+    size_t notWritten = 0, cannotCarry = 0, refused = 0;
+    for (UndoOutcome outcome : fix.outcomes) {
+        if (outcome == UndoOutcome::NotWritten)
+            ++notWritten;
+        else if (outcome == UndoOutcome::CannotCarry)
+            ++cannotCarry;
+        else if (outcome == UndoOutcome::Unreadable || outcome == UndoOutcome::Failed)
+            ++refused;
+    }
+    refused += fix.rows.size() - std::min(fix.rows.size(), fix.outcomes.size());
+    std::wstring text;
+    auto add = [&](size_t count, int key, std::vector<FormatArg> args) {
+        if (!count) return;
+        if (!text.empty()) text += L"\n\n";
+        args.insert(args.begin(), FormatArg(std::to_wstring(count)));
+        text += FormatText(LanguageText(L"REG", key), args);
+    };
+    add(notWritten, 201, {fix.undoFolder});
+    add(cannotCarry, 202, {});
+    add(refused, 203, {});
+    if (!text.empty()) Ask(App().mainWindow, text, LanguageText(L"REG", 1), MB_OK | MB_ICONWARNING);
+}
+
+void OnFixEnd(HWND list, const FixRun &fix) {
+    // Rows whose entry is gone leave the list; the others stay for another try.
+    std::vector<bool> gone(g.findings.size(), false);
+    for (size_t i = 0; i < fix.rows.size() && i < fix.outcomes.size(); ++i)
+        if (fix.rows[i] < gone.size() && EntryRemoved(fix.outcomes[i])) gone[fix.rows[i]] = true;
+    std::vector<RegistryFinding> kept;
+    for (size_t row = 0; row < g.findings.size(); ++row)
+        if (!gone[row]) kept.push_back(std::move(g.findings[row]));
+    g.findings = std::move(kept);
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+    ListView_SetItemCountEx(list, static_cast<int>(g.findings.size()), 0);
+    InvalidateRect(list, nullptr, TRUE);
+    ShowProgress(false);
+    g.busy = false;
+    if (g_undoSetsChanged) g_undoSetsChanged();
+    const bool remain = !g.findings.empty();
+    EnableWindow(MainControl(IDC_REG_FIX_ALL), remain);
+    EnableWindow(MainControl(IDC_REG_FIX_SELECTED), remain);
+    EnableWindow(MainControl(IDC_REG_OPEN_REGEDIT), TRUE);
+    if (!remain) {
+        EnableWindow(list, FALSE);
+        ResetColumns();
+    }
+    g_state.store(ScanStates::Idle);
+    SyncButtons();
+    SetStatus1(fix.all ? LanguageText(L"REG", 148)
+                       : FormatText(LanguageText(L"REG", 152), {std::to_wstring(g.findings.size())}));
+    if (ShowingScanTab()) SetStatusText(0, ReadLanguageText(L"REG", 143));
+    ReportKeptEntries(fix);
+}
+
 LRESULT CALLBACK ResultsProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-    if (message < kBeginMessage || message > kEndMessage) return DefSubclassProc(list, message, wParam, lParam);
+    if (message < kBeginMessage || message > kFixEndMessage) return DefSubclassProc(list, message, wParam, lParam);
     const bool current = wParam == g.run;
     try {
         switch (message) {
@@ -153,6 +238,14 @@ LRESULT CALLBACK ResultsProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
             break;
         case kEndMessage:
             if (auto totals = TakePayload<RegistryScanTotals>(lParam); current) OnEnd(list, totals.get());
+            break;
+        case kFixStepMessage:
+            if (!current) break;
+            ShowProgress(true);
+            SendMessageW(Progress(), PBM_STEPIT, 0, 0);
+            break;
+        case kFixEndMessage:
+            if (auto fix = TakePayload<FixRun>(lParam); fix && current) OnFixEnd(list, *fix);
             break;
         }
     } catch (...) {
@@ -199,6 +292,59 @@ void StartScan() {
         g_state.store(ScanStates::Idle);
         g.busy = false;
         SyncButtons();
+    }
+}
+
+std::vector<size_t> SelectedRows() {
+    std::vector<size_t> rows;
+    HWND list = Results();
+    for (int row = list ? ListView_GetNextItem(list, -1, LVNI_SELECTED) : -1; row >= 0;
+         row = ListView_GetNextItem(list, row, LVNI_SELECTED))
+        if (static_cast<size_t>(row) < g.findings.size()) rows.push_back(static_cast<size_t>(row));
+    return rows;
+}
+
+void StartFix(bool all) {
+    HWND list = Results();
+    if (!list || g.busy || g_state.load() != ScanStates::Idle || g.findings.empty()) return;
+    auto fix = std::make_unique<FixRun>();
+    fix->all = all;
+    if (all) {
+        for (size_t row = 0; row < g.findings.size(); ++row)
+            fix->rows.push_back(row);
+    } else {
+        fix->rows = SelectedRows();
+        if (fix->rows.empty()) {
+            Ask(App().mainWindow, LanguageText(L"REG", 149), LanguageText(L"REG", 150), MB_OK | MB_ICONWARNING);
+            return;
+        }
+    }
+    if (ReadSettingInt(kOptionSection, L"Confirm", 1) != 0 &&
+        Ask(App().mainWindow, LanguageText(L"REG", all ? 146 : 151), LanguageText(L"REG", 1),
+            MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    UndoSet set = NewUndoSet(L"Invalid");
+    fix->undoFolder = set.undoFolder;
+    std::vector<RegistryFinding> findings;
+    for (size_t row : fix->rows)
+        findings.push_back(g.findings[row]);
+
+    // Removing: a scan cannot start until the run has ended.
+    g_state.store(ScanStates::Removing);
+    g.busy = true;
+    SetStatus1(LanguageText(L"REG", 147));
+    EnableWindow(MainControl(IDC_REG_FIX_ALL), FALSE);
+    EnableWindow(MainControl(IDC_REG_FIX_SELECTED), FALSE);
+    EnableWindow(MainControl(IDC_REG_OPEN_REGEDIT), FALSE);
+    SyncButtons();
+    if (all) ListView_EnsureVisible(list, 0, FALSE);
+    SendMessageW(Progress(), PBM_SETRANGE32, 0, static_cast<LPARAM>(findings.size()));
+    SendMessageW(Progress(), PBM_SETSTEP, 1, 0);
+    SendMessageW(Progress(), PBM_SETPOS, 0, 0);
+    ShowProgress(true);
+    if (!StartWorker(FixWorker, list, g.run, std::move(fix), std::move(findings), UndoEnabled(), std::move(set))) {
+        FixRun nothing;
+        OnFixEnd(list, nothing);
     }
 }
 
@@ -342,6 +488,8 @@ bool ScanTabCommand(WORD id, WORD code) {
     switch (id) {
     case IDC_REG_SCAN: StartScan(); return true;
     case IDC_REG_STOP: StopScan(); return true;
+    case IDC_REG_FIX_ALL: StartFix(true); return true;
+    case IDC_REG_FIX_SELECTED: StartFix(false); return true;
     case IDC_REG_OPEN_REGEDIT: OpenSelectedInRegistryEditor(); return true;
     case IDC_REG_SCAN_HELP: OpenHelp(App().mainWindow, 12); return true;
     case IDM_REG_ADD_EXCLUSION: AddSelectedToExclusions(); return true;

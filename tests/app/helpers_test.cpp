@@ -413,7 +413,7 @@ TEST_F(MainWindowStandIn, RegistryEditorGetsTheKeyThroughLastKeyNeverOnItsComman
         OpenRegistryEditorAt(row.key);
         EXPECT_EQ(LastKey(), row.key) << row.label;
         ASSERT_EQ(launches_.size(), 1u) << row.label;
-        EXPECT_EQ(launches_[0].file, L"regedit.exe") << row.label;
+        EXPECT_EQ(launches_[0].file, SystemProgramPath(L"regedit.exe")) << row.label;
         EXPECT_EQ(launches_[0].parameters, L"") << row.label << ": nothing of the key reaches the command line";
         EXPECT_EQ(launches_[0].owner, window_) << row.label;
     }

@@ -124,20 +124,23 @@ TEST_F(ShellTest, EveryCommandReachesItsAction) {
         std::vector<INT_PTR> answers; // the shell's answer to each launch in turn (default: started)
         std::vector<Launched> expected;
     } rows[] = {
-        {30000, {}, {{L"notepad.exe", L"", L"", true, false, false}}},
-        {30002, {}, {{L"notepad.exe", win + L"\\win.ini", L"", true, false, false}}},
-        {30003, {}, {{L"notepad.exe", win + L"\\system.ini", L"", true, false, false}}},
-        {30004, {}, {{L"notepad.exe", L"c:\\autoexec.bat", L"", true, false, false}}},
-        {30005, {}, {{L"notepad.exe", L"c:\\config.sys", L"", true, false, false}}},
-        {30006, {}, {{L"notepad.exe", sys + L"\\autoexec.nt", L"", true, false, false}}},
-        {30007, {}, {{L"notepad.exe", sys + L"\\config.nt", L"", true, false, false}}},
-        {30017, {}, {{L"msinfo32.exe", L"", L"", true, false, false}}},
-        {30054, {}, {{L"msinfo32.exe", L"", L"", true, false, false}}},
-        {30018, {}, {{L"msconfig.exe", L"", L"", true, true, false}}},
-        {30019, {}, {{L"cleanmgr.exe", L"", L"", true, false, false}}},
-        {30058, {}, {{L"cleanmgr.exe", L"", L"", true, false, false}}},
-        {30020, {42}, {{L"dfrgui.exe", L"", L"", false, true, false}}},
-        {30020, {2}, {{L"dfrgui.exe", L"", L"", false, true, false}, {L"dfrg.msc", L"", L"", true, false, false}}},
+        {30000, {}, {{SystemProgramPath(L"notepad.exe"), L"", L"", true, false, false}}},
+        {30002, {}, {{SystemProgramPath(L"notepad.exe"), win + L"\\win.ini", L"", true, false, false}}},
+        {30003, {}, {{SystemProgramPath(L"notepad.exe"), win + L"\\system.ini", L"", true, false, false}}},
+        {30004, {}, {{SystemProgramPath(L"notepad.exe"), L"c:\\autoexec.bat", L"", true, false, false}}},
+        {30005, {}, {{SystemProgramPath(L"notepad.exe"), L"c:\\config.sys", L"", true, false, false}}},
+        {30006, {}, {{SystemProgramPath(L"notepad.exe"), sys + L"\\autoexec.nt", L"", true, false, false}}},
+        {30007, {}, {{SystemProgramPath(L"notepad.exe"), sys + L"\\config.nt", L"", true, false, false}}},
+        {30017, {}, {{SystemProgramPath(L"msinfo32.exe"), L"", L"", true, false, false}}},
+        {30054, {}, {{SystemProgramPath(L"msinfo32.exe"), L"", L"", true, false, false}}},
+        {30018, {}, {{SystemProgramPath(L"msconfig.exe"), L"", L"", true, true, false}}},
+        {30019, {}, {{SystemProgramPath(L"cleanmgr.exe"), L"", L"", true, false, false}}},
+        {30058, {}, {{SystemProgramPath(L"cleanmgr.exe"), L"", L"", true, false, false}}},
+        {30020, {42}, {{SystemProgramPath(L"dfrgui.exe"), L"", L"", false, true, false}}},
+        {30020,
+         {2},
+         {{SystemProgramPath(L"dfrgui.exe"), L"", L"", false, true, false},
+          {L"dfrg.msc", L"", L"", true, false, false}}},
         {30021,
          {2, 2},
          {{std::wstring(systemDrive) + L"\\program files\\Windows Defender\\MSASCui.exe", L"", L"", true, false, false},
@@ -145,15 +148,16 @@ TEST_F(ShellTest, EveryCommandReachesItsAction) {
           {L"wf.msc", L"", L"", true, false, false}}},
         {30021,
          {42},
-         {{std::wstring(systemDrive) + L"\\program files\\Windows Defender\\MSASCui.exe", L"", L"", true, false, false}}},
+         {{std::wstring(systemDrive) + L"\\program files\\Windows Defender\\MSASCui.exe", L"", L"", true, false,
+           false}}},
         {30022, {}, {{L"compmgmt.msc", L"", L"", true, false, false}}},
         {30057, {}, {{L"compmgmt.msc", L"", L"", true, false, false}}},
-        {30023, {}, {{L"rstrui.exe", L"", L"", false, true, false}}},
-        {30024, {}, {{L"regedit.exe", L"", L"", true, false, false}}},
+        {30023, {}, {{SystemProgramPath(L"rstrui.exe"), L"", L"", false, true, false}}},
+        {30024, {}, {{SystemProgramPath(L"regedit.exe"), L"", L"", true, false, false}}},
         {30025, {}, {{L"services.msc", L"", L"", true, false, false}}},
         {30026, {}, {{L"gpedit.msc", L"", L"", true, false, false}}},
-        {30027, {}, {{L"powershell", L"", L"", true, false, false}}},
-        {30043, {}, {{L"cmd", L"", L"", true, false, false}}},
+        {30027, {}, {{SystemProgramPath(L"WindowsPowerShell\\v1.0\\powershell.exe"), L"", L"", true, false, false}}},
+        {30043, {}, {{SystemProgramPath(L"cmd.exe"), L"", L"", true, false, false}}},
         {30029, {}, {{L"language.exe", L"", folder, true, false, false}}},
         {30053, {}, {{L"shell:::{ED7BA470-8E54-465E-825C-99712043E01C}", L"", L"", true, false, false}}},
         {30055, {}, {{L"shell:::{ED7BA470-8E54-465E-825C-99712043E01C}", L"", L"", true, false, false}}},
@@ -208,7 +212,7 @@ TEST_F(ShellTest, DialogAndQuestionCommands) {
     SendMessageW(window_, WM_COMMAND, 30001, 0);
     SetOpenFileHook(nullptr);
     ASSERT_EQ(launched.size(), 1u);
-    EXPECT_EQ(launched[0], L"notepad.exe|" + QuoteArgument(L"C:\\my files\\a\"b.txt"));
+    EXPECT_EQ(launched[0], SystemProgramPath(L"notepad.exe") + L"|" + QuoteArgument(L"C:\\my files\\a\"b.txt"));
 
     // The Ctrl entries are character codes: Enter typed in the main window is Ctrl+M, Ctrl+N is code 14.
     HACCEL accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDA_MAIN));
@@ -217,7 +221,7 @@ TEST_F(ShellTest, DialogAndQuestionCommands) {
         MSG typed{window_, WM_CHAR, code, 1};
         TranslateAcceleratorW(window_, accelerators, &typed);
     }
-    EXPECT_EQ(launched, (std::vector<std::wstring>{L"compmgmt.msc|", L"notepad.exe|"}));
+    EXPECT_EQ(launched, (std::vector<std::wstring>{L"compmgmt.msc|", SystemProgramPath(L"notepad.exe") + L"|"}));
 
     // Restart: asked first; No leaves Windows alone, Yes restarts it.
     std::vector<UINT> restarts;
@@ -267,8 +271,8 @@ TEST_F(ShellTest, OptionTogglesKeepMenuAndSettingsInStep) {
         bool checkedAtStart;
         const wchar_t *afterToggle;
     } rows[] = {
-        {30031, L"OnTop", true, L"0"},     {30032, L"Magnet", true, L"0"},     {30033, L"SaveSize", false, L"1"},
-        {30034, L"Position", false, L"1"}, {30035, L"NoSaver", false, L"1"},   {30037, L"ClearFont", false, L"1"},
+        {30031, L"OnTop", true, L"0"},       {30032, L"Magnet", true, L"0"},       {30033, L"SaveSize", false, L"1"},
+        {30034, L"Position", false, L"1"},   {30035, L"NoSaver", false, L"1"},     {30037, L"ClearFont", false, L"1"},
         {30038, L"SystemTray", false, L"1"}, {30052, L"ShowSysStat", false, L"1"},
     };
     // (Whether the window is top-most cannot be read back here: this Wine refuses top-most to a window
@@ -382,8 +386,8 @@ TEST_F(ShellTest, LayoutFollowsTheWindowSize) {
         DWORD layoutBit; // shortcut look
         int iconSize;    // shortcut icon size
     } rows[] = {
-        {"J = 20", 140, BxPictureLeft, 16}, {"J = 21", 147, BxPictureTop, 16}, {"J = 25", 181, BxPictureTop, 16},
-        {"J = 26", 182, BxPictureTop, 32},  {"J = 39", 279, BxPictureTop, 32}, {"J = 40", 280, BxPictureTop, 48},
+        {"J = 20", 140, BxPictureLeft, 16},       {"J = 21", 147, BxPictureTop, 16}, {"J = 25", 181, BxPictureTop, 16},
+        {"J = 26", 182, BxPictureTop, 32},        {"J = 39", 279, BxPictureTop, 32}, {"J = 40", 280, BxPictureTop, 48},
         {"J = 20 again", 140, BxPictureLeft, 16},
     };
     for (const Row &row : rows) {
@@ -401,8 +405,11 @@ TEST_F(ShellTest, LayoutFollowsTheWindowSize) {
     struct SlotRow {
         int slot, iconSize;
         const char *label;
-    } slots[] = {{96, 48, "96: large"}, {95, 48, "95 keeps the large set"}, {94, 32, "94: small"},
-                 {95, 32, "95 keeps the small set"}, {111, 48, "at most 111"}};
+    } slots[] = {{96, 48, "96: large"},
+                 {95, 48, "95 keeps the large set"},
+                 {94, 32, "94: small"},
+                 {95, 32, "95 keeps the small set"},
+                 {111, 48, "at most 111"}};
     for (const SlotRow &row : slots) {
         App().extraHeight = 8 * row.slot - 546;
         LayoutToolBar();
@@ -447,7 +454,8 @@ TEST_F(ShellTest, UnknownInputChangesNothing) {
     SendMessageW(window_, WM_COMMAND, 30031, 0);
     SendMessageW(window_, WM_COMMAND, 30031, 0); // the file now holds what the program writes
     const std::string before = nvtest::ReadBytes(Paths().SettingsFile);
-    for (WORD id : {0, 1, 12345, 29999, 30030, 30046, 30051, 30099, 65535}) SendMessageW(window_, WM_COMMAND, id, 0);
+    for (WORD id : {0, 1, 12345, 29999, 30030, 30046, 30051, 30099, 65535})
+        SendMessageW(window_, WM_COMMAND, id, 0);
     NMHDR foreign{GetDlgItem(window_, 10018), 55555, LVN_ITEMCHANGED};
     SendMessageW(window_, WM_NOTIFY, 55555, reinterpret_cast<LPARAM>(&foreign));
     NMHDR tab{GetDlgItem(window_, 10083), 10083, TCN_SELCHANGE};

@@ -549,7 +549,7 @@ TEST_F(JunkScanPageTest, MenusAndDoubleClickActOnTheChosenRow) {
     SetLaunchHook({});
     const std::wstring drive = std::wstring(1, Drives()[0].root[0]) + L":\\";
     ASSERT_EQ(launched.size(), 4u);
-    EXPECT_EQ(launched[0].file, L"notepad.exe");
+    EXPECT_EQ(launched[0].file, SystemProgramPath(L"notepad.exe"));
     EXPECT_EQ(launched[0].parameters, L"\"D:\\y z\\b.tmp\"");
     EXPECT_EQ(launched[1].file + L"|" + launched[1].verb, L"D:\\y z\\b.tmp|properties");
     EXPECT_EQ(launched[2].file + L"|" + launched[2].verb + L"|" + launched[2].directory,

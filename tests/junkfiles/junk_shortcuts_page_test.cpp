@@ -267,7 +267,7 @@ TEST_F(ShortcutPageTest, StopEndsTheScanAndTheRowMenusAndActionsWork) {
     activate.iItem = row;
     SendMessageW(window_, WM_NOTIFY, IDC_SHORTCUT_LIST, reinterpret_cast<LPARAM>(&activate));
     ASSERT_EQ(launched.size(), 2u);
-    EXPECT_EQ(launched[0].file, L"notepad.exe");
+    EXPECT_EQ(launched[0].file, SystemProgramPath(L"notepad.exe"));
     EXPECT_EQ(launched[0].parameters, QuoteArgument(path));
     EXPECT_EQ(launched[1].verb, L"properties");
     EXPECT_EQ(launched[1].file, path) << "a double-click shows the properties of its own row";

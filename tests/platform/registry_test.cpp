@@ -1,5 +1,8 @@
 // Registry reading against the real registry, with junk-filled and unterminated data.
+#include "platform/launch.h"
+#include "platform/reg_file.h"
 #include "platform/registry.h"
+#include "support/registry_fixture.h"
 #include "support/test_support.h"
 #include <gtest/gtest.h>
 #include <map>
@@ -156,6 +159,156 @@ TEST(KeyTexts, ShortAndFullNotation) {
     EXPECT_EQ(path, L"");
     EXPECT_FALSE(ParseKeyText(L"HKEY_NOWHERE\\A", root, path));
     EXPECT_FALSE(ParseKeyText(L"", root, path));
+}
+
+// ---- registry files ----
+
+// What Registry Editor writes for "regedit /e file HKEY_CURRENT_USER\<path>", byte-order mark included;
+// empty when it wrote nothing.
+std::string RegistryEditorExport(const std::wstring &folder, const std::wstring &path) {
+    const std::wstring file = folder + L"\\regedit.reg";
+    DeleteFileW(file.c_str());
+    nvtest::RunRegistryEditor(L"/e " + QuoteArgument(file) + L" " + QuoteArgument(L"HKEY_CURRENT_USER\\" + path));
+    return nvtest::ReadBytes(file);
+}
+
+std::string WriterExport(const std::wstring &path) {
+    const RegExport exported = ExportRegKey(HKEY_CURRENT_USER, path);
+    EXPECT_EQ(exported.status, RegExportStatus::Written) << testing::PrintToString(exported.problem);
+    return "\xFF\xFE" + nvtest::Utf16Bytes(exported.text);
+}
+
+TEST(RegFile, WriterBytesEqualRegistryEditorExport) {
+    nvtest::ScratchKey key(L"RegFile");
+    const std::wstring folder = nvtest::ScratchFolder(L"regfile");
+    const auto rows = nvtest::RegValueKinds();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::wstring path = key.path() + L"\\r" + std::to_wstring(i);
+        nvtest::SetRow(CreateRegKey(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS).get(), rows[i]);
+        const std::string expected = RegistryEditorExport(folder, path);
+        ASSERT_FALSE(expected.empty()) << rows[i].label << ": Registry Editor wrote nothing";
+        EXPECT_EQ(WriterExport(path), expected) << rows[i].label;
+    }
+    // A tree: all the values at once, subkeys with names that need care, an empty key, depth-first order.
+    const std::wstring tree = key.path() + L"\\Tree";
+    {
+        UniqueKey top = CreateRegKey(HKEY_CURRENT_USER, tree, KEY_ALL_ACCESS);
+        for (const auto &row : rows)
+            nvtest::SetRow(top.get(), row);
+    }
+    for (const wchar_t *sub : {L"b ]sub\u00e9", L"a=\"x\"\\deeper\\deepest", L"empty", L"c\\d"}) {
+        UniqueKey made = CreateRegKey(HKEY_CURRENT_USER, tree + L"\\" + sub, KEY_ALL_ACCESS);
+        WriteRegText(made.get(), L"v", sub);
+    }
+    CreateRegKey(HKEY_CURRENT_USER, tree + L"\\z empty", KEY_ALL_ACCESS);
+    const std::string expected = RegistryEditorExport(folder, tree);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(WriterExport(tree), expected) << "the tree";
+    EXPECT_EQ(WriterExport(tree + L"\\"), expected) << "a trailing backslash names the same key";
+    nvtest::RemoveTree(folder);
+}
+
+TEST(RegFile, ValuesNoFileCarriesAreRefusedAndReallyDoNotComeBack) {
+    nvtest::ScratchKey key(L"RegFileCarry");
+    const std::wstring folder = nvtest::ScratchFolder(L"regfile_carry");
+    for (const auto &row : nvtest::RegValuesNoFileCarries()) {
+        EXPECT_FALSE(RegFileCanCarry(row.name, row.type, reinterpret_cast<const BYTE *>(row.data.data()),
+                                     static_cast<DWORD>(row.data.size())))
+            << row.label;
+        const std::wstring path = key.path() + L"\\c";
+        {
+            UniqueKey made = CreateRegKey(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS);
+            nvtest::SetRow(made.get(), row);
+        }
+        const RegExport exported = ExportRegKey(HKEY_CURRENT_USER, path);
+        EXPECT_EQ(exported.status, RegExportStatus::CannotCarry) << row.label;
+        EXPECT_TRUE(exported.text.empty()) << row.label;
+        // Registry Editor's own export and import change the value: the refusal is needed.
+        const std::string before = nvtest::DumpKeyTree(HKEY_CURRENT_USER, path);
+        RegistryEditorExport(folder, path);
+        RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+        nvtest::RunRegistryEditor(L"/s " + QuoteArgument(folder + L"\\regedit.reg"));
+        EXPECT_NE(nvtest::DumpKeyTree(HKEY_CURRENT_USER, path), before) << row.label;
+        RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+    }
+    // Names: a value name ends at its first NUL in a file, a key name cannot hold a line break.
+    EXPECT_FALSE(RegFileCanCarry(std::wstring(L"a\0b", 3), REG_BINARY, nullptr, 0));
+    EXPECT_FALSE(RegFileCanCarryKeyName(L"line\r\nbreak"));
+    EXPECT_TRUE(RegFileCanCarryKeyName(L"brackets ] [ and = \""));
+    nvtest::RemoveTree(folder);
+}
+
+TEST(RegFile, NewFileNeverOverwritesAndHoldsTheByteOrderMark) {
+    const std::wstring folder = nvtest::ScratchFolder(L"regfile_new");
+    const std::wstring file = folder + L"\\x.reg";
+    DWORD error = 0;
+    EXPECT_TRUE(WriteNewRegFile(file, L"text\r\n", &error));
+    EXPECT_EQ(nvtest::ReadBytes(file), "\xFF\xFE" + nvtest::Utf16Bytes(L"text\r\n"));
+    EXPECT_FALSE(WriteNewRegFile(file, L"other", &error));
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(nvtest::ReadBytes(file), "\xFF\xFE" + nvtest::Utf16Bytes(L"text\r\n")) << "kept";
+    EXPECT_FALSE(WriteNewRegFile(folder + L"\\missing\\x.reg", L"t", &error));
+    nvtest::RemoveTree(folder);
+}
+
+// ---- removal ----
+
+TEST(RegistryRemoval, ValuesAndTreesGoExactlyAndEmptyParentsAfterThem) {
+    nvtest::ScratchKey key(L"Removal");
+    const std::wstring base = key.path();
+    WriteRegText(key.get(), L"keep", L"the scratch key stays");
+    {
+        UniqueKey deep = CreateRegKey(HKEY_CURRENT_USER, base + L"\\a\\b\\c", KEY_ALL_ACCESS);
+        WriteRegText(deep.get(), L"only", L"x");
+        WriteRegText(deep.get(), L"", L"default");
+        UniqueKey held = CreateRegKey(HKEY_CURRENT_USER, base + L"\\a\\held", KEY_ALL_ACCESS);
+    }
+    EXPECT_EQ(DeleteRegValue(HKEY_CURRENT_USER, base + L"\\a\\b\\c", L"absent"), RegRemoval::Missing);
+    EXPECT_EQ(DeleteRegValue(HKEY_CURRENT_USER, base + L"\\a\\b\\c", L""), RegRemoval::Removed);
+    UniqueKey c = OpenRegKey(HKEY_CURRENT_USER, base + L"\\a\\b\\c", KEY_READ);
+    EXPECT_TRUE(ReadRegText(c.get(), L"only").has_value()) << "only the default value went";
+    c.reset();
+    EXPECT_EQ(DeleteRegValue(HKEY_CURRENT_USER, base + L"\\a\\b\\c\\", L"only"), RegRemoval::Removed);
+
+    // c and b are empty now; a still holds "held", so it stays.
+    PruneEmptyParents(HKEY_CURRENT_USER, base + L"\\a\\b\\c\\");
+    EXPECT_FALSE(OpenRegKey(HKEY_CURRENT_USER, base + L"\\a\\b", KEY_READ));
+    EXPECT_TRUE(OpenRegKey(HKEY_CURRENT_USER, base + L"\\a\\held", KEY_READ));
+    // A key right under the root is never pruned, even empty.
+    CreateRegKey(HKEY_CURRENT_USER, L"NorvaneTestEmptyTop", KEY_ALL_ACCESS);
+    PruneEmptyParents(HKEY_CURRENT_USER, L"NorvaneTestEmptyTop");
+    EXPECT_TRUE(OpenRegKey(HKEY_CURRENT_USER, L"NorvaneTestEmptyTop", KEY_READ));
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"NorvaneTestEmptyTop");
+
+    // Key trees: breadth-first collection, the key first; deleted deepest first.
+    CreateRegKey(HKEY_CURRENT_USER, base + L"\\t\\x\\y", KEY_ALL_ACCESS);
+    CreateRegKey(HKEY_CURRENT_USER, base + L"\\t\\z", KEY_ALL_ACCESS);
+    const auto keys = CollectRegKeyTree(HKEY_CURRENT_USER, base + L"\\t\\");
+    ASSERT_TRUE(keys.has_value());
+    EXPECT_EQ(*keys,
+              (std::vector<std::wstring>{base + L"\\t", base + L"\\t\\x", base + L"\\t\\z", base + L"\\t\\x\\y"}));
+    EXPECT_EQ(DeleteRegKeyTree(HKEY_CURRENT_USER, base + L"\\t"), RegRemoval::Removed);
+    EXPECT_FALSE(OpenRegKey(HKEY_CURRENT_USER, base + L"\\t", KEY_READ));
+    EXPECT_EQ(DeleteRegKeyTree(HKEY_CURRENT_USER, base + L"\\t"), RegRemoval::Missing);
+    EXPECT_EQ(DeleteCollectedRegKeys(HKEY_CURRENT_USER, {L""}), RegRemoval::Failed) << "never the root";
+    EXPECT_TRUE(ReadRegText(key.get(), L"keep").has_value());
+}
+
+TEST(RegistryRemoval, UnreadableSubkeyRefusesTheWholeTree) {
+    nvtest::ScratchKey key(L"RemovalLocked");
+    const std::wstring tree = key.path() + L"\\tree";
+    CreateRegKey(HKEY_CURRENT_USER, tree + L"\\open\\inner", KEY_ALL_ACCESS);
+    CreateRegKey(HKEY_CURRENT_USER, tree + L"\\locked", KEY_ALL_ACCESS);
+    ASSERT_TRUE(nvtest::LockKey(tree + L"\\locked"));
+    ASSERT_FALSE(OpenRegKey(HKEY_CURRENT_USER, tree + L"\\locked", KEY_READ)) << "the lock holds";
+    const std::string before = nvtest::DumpKeyTree(HKEY_CURRENT_USER, tree);
+
+    EXPECT_FALSE(CollectRegKeyTree(HKEY_CURRENT_USER, tree).has_value());
+    EXPECT_EQ(DeleteRegKeyTree(HKEY_CURRENT_USER, tree), RegRemoval::Unreadable);
+    EXPECT_EQ(ExportRegKey(HKEY_CURRENT_USER, tree).status, RegExportStatus::Unreadable);
+    EXPECT_EQ(nvtest::DumpKeyTree(HKEY_CURRENT_USER, tree), before) << "nothing deleted";
+    EXPECT_TRUE(OpenRegKey(HKEY_CURRENT_USER, tree + L"\\open\\inner", KEY_READ));
+    nvtest::UnlockKey(tree + L"\\locked");
 }
 
 } // namespace

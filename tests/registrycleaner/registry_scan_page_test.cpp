@@ -2,10 +2,13 @@
 // process: the methods list and its ticks, a scan over fixture keys that fills the virtual results list,
 // the status texts and the key exclusion added from the results.
 #include "app/app_state.h"
+#include "app/ask.h"
+#include "app/paths.h"
 #include "app/pages.h"
 #include "app/settings.h"
 #include "platform/registry.h"
 #include "registrycleaner/registry_scan_page.h"
+#include "registrycleaner/registry_undo.h"
 #include "res/resource.h"
 #include "support/launch_recorder.h"
 #include "support/program_fixture.h"
@@ -50,6 +53,13 @@ protected:
         regclean::SetScanLocations(nullptr);
         nvtest::RemoveTree(folder_);
     }
+    // A settings file that ticks only the value-data walk and the empty-key family.
+    static std::string OnlyMethods1And7() {
+        std::wstring settings = L"[SCANREGMETHODS]\r\n";
+        for (int row = 0; row < 15; ++row)
+            settings += std::to_wstring(row) + (row == 1 || row == 7 ? L"=1\r\n" : L"=0\r\n");
+        return Utf16(settings);
+    }
     void Command(int id) { SendMessageW(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
     void OpenScanTab() {
         PageSwitch(RegistryPage);
@@ -83,10 +93,7 @@ TEST_F(RegistryScanPageTest, MethodTicksComeFromTheSettingsAndAreStoredWhileIdle
 }
 
 TEST_F(RegistryScanPageTest, ScanListsFindingsInShortKeyNotationWithStatusTexts) {
-    std::string settings = "[SCANREGMETHODS]\r\n";
-    for (int row = 0; row < 15; ++row)
-        settings += std::to_string(row) + (row == 1 || row == 7 ? "=1\r\n" : "=0\r\n");
-    Start(Utf16(std::wstring(settings.begin(), settings.end())));
+    Start(OnlyMethods1And7());
     OpenScanTab();
     HWND results = Control(IDC_REG_RESULTS);
     EXPECT_FALSE(IsWindowEnabled(results)) << "empty before the first scan";
@@ -117,7 +124,7 @@ TEST_F(RegistryScanPageTest, ScanListsFindingsInShortKeyNotationWithStatusTexts)
         ListView_SetItemState(results, 0, LVIS_SELECTED, LVIS_SELECTED);
         Command(IDC_REG_OPEN_REGEDIT);
         ASSERT_EQ(recorder.launched.size(), 1u);
-        EXPECT_EQ(recorder.launched[0].file, L"regedit.exe");
+        EXPECT_EQ(recorder.launched[0].file, SystemProgramPath(L"regedit.exe"));
         UniqueKey regedit =
             OpenRegKey(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit", KEY_READ);
         EXPECT_EQ(ReadRegText(regedit.get(), L"LastKey").value_or(L"?"),
@@ -146,6 +153,92 @@ TEST_F(RegistryScanPageTest, NoTickedMethodEndsWithZeroFindingsAndADisabledList)
     EXPECT_FALSE(IsWindowEnabled(Control(IDC_REG_RESULTS)));
     EXPECT_NE(StatusText(1).find(L"0"), std::wstring::npos);
     EXPECT_EQ(SendMessageW(Control(IDC_REG_PROGRESS), PBM_GETRANGE, FALSE, 0), 1) << "one step: the end";
+}
+
+int g_refreshes = 0;
+
+size_t FolderEntries(const std::wstring &folder) {
+    size_t count = 0;
+    WIN32_FIND_DATAW data;
+    UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &data));
+    if (find) do {
+            count += wcscmp(data.cFileName, L".") != 0 && wcscmp(data.cFileName, L"..") != 0;
+        } while (FindNextFileW(find.get(), &data));
+    return count;
+}
+
+TEST_F(RegistryScanPageTest, FixSelectedAndFixAllRemoveOnlyWhatTheirUndoEntryCovers) {
+    Start(OnlyMethods1And7());
+    OpenScanTab();
+    HWND results = Control(IDC_REG_RESULTS);
+    Command(IDC_REG_SCAN);
+    ASSERT_TRUE(PumpUntil([] { return !regclean::ScanTabBusy(); }));
+    ASSERT_EQ(ListView_GetItemCount(results), 2);
+    EXPECT_TRUE(IsWindowEnabled(Control(IDC_REG_FIX_ALL)));
+    g_refreshes = 0;
+    g_undoSetsChanged = [] { ++g_refreshes; };
+    std::vector<std::wstring> asked;
+    int answer = IDYES;
+    SetAskHook([&](const std::wstring &text, const std::wstring &, UINT) {
+        asked.push_back(text);
+        return answer;
+    });
+    const std::wstring undo = Paths().UndoFolder.substr(0, Paths().UndoFolder.size() - 1);
+    nvtest::RemoveTree(undo);
+
+    // Nothing selected: a warning and nothing else.
+    Command(IDC_REG_FIX_SELECTED);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], std::wstring(ReadLanguageText(L"REG", 149)));
+
+    // The whole-key finding: asked, removed into a new undo set while a scan cannot start.
+    ListView_SetItemState(results, 1, LVIS_SELECTED, LVIS_SELECTED);
+    Command(IDC_REG_FIX_SELECTED);
+    EXPECT_EQ(asked.back(), std::wstring(ReadLanguageText(L"REG", 151)));
+    EXPECT_EQ(regclean::RegistryScanState().load(), ScanStates::Removing);
+    Command(IDC_REG_SCAN);
+    EXPECT_EQ(regclean::RegistryScanState().load(), ScanStates::Removing) << "no scan meanwhile";
+    ASSERT_TRUE(PumpUntil([] { return !regclean::ScanTabBusy(); }));
+    EXPECT_EQ(regclean::RegistryScanState().load(), ScanStates::Idle);
+    ASSERT_EQ(ListView_GetItemCount(results), 1);
+    EXPECT_EQ(Cell(results, 0, 1), L"gone");
+    EXPECT_FALSE(OpenRegKey(HKEY_CURRENT_USER, key_->path() + L"\\Soft", KEY_READ)) << "removed, and its empty parent";
+    EXPECT_EQ(g_refreshes, 1);
+    EXPECT_EQ(FolderEntries(undo), 1u) << "the missing undo folder was made, with one set";
+    EXPECT_EQ(asked.size(), 2u) << "the warning and the question: no message about kept entries";
+
+    // Fix all answered no: nothing changes.
+    answer = IDNO;
+    Command(IDC_REG_FIX_ALL);
+    PumpUntil([] { return !regclean::ScanTabBusy(); });
+    EXPECT_EQ(ListView_GetItemCount(results), 1);
+
+    // An undo folder that cannot be written: the entry and its row stay, and the user is told once.
+    answer = IDYES;
+    nvtest::RemoveTree(undo);
+    nvtest::WriteBytes(undo, "a file in the way");
+    asked.clear();
+    Command(IDC_REG_FIX_ALL);
+    ASSERT_TRUE(PumpUntil([] { return !regclean::ScanTabBusy(); }));
+    EXPECT_EQ(ListView_GetItemCount(results), 1);
+    UniqueKey walk = OpenRegKey(HKEY_CURRENT_USER, key_->path() + L"\\Walk", KEY_READ);
+    EXPECT_TRUE(ReadRegText(walk.get(), L"gone").has_value());
+    ASSERT_EQ(asked.size(), 2u) << "the question and one message";
+    EXPECT_EQ(asked[1].rfind(L"1 ", 0), 0u) << testing::PrintToString(asked[1]);
+    EXPECT_NE(asked[1].find(Paths().UndoFolder), std::wstring::npos) << "names the folder";
+
+    // Once the folder can be made again, fix all empties the list.
+    DeleteFileW(undo.c_str());
+    Command(IDC_REG_FIX_ALL);
+    ASSERT_TRUE(PumpUntil([] { return !regclean::ScanTabBusy(); }));
+    EXPECT_EQ(ListView_GetItemCount(results), 0);
+    EXPECT_FALSE(IsWindowEnabled(results));
+    EXPECT_FALSE(IsWindowEnabled(Control(IDC_REG_FIX_ALL)));
+    EXPECT_FALSE(ReadRegText(walk.get(), L"gone").has_value());
+    EXPECT_TRUE(ReadRegText(walk.get(), L"here").has_value());
+    EXPECT_EQ(StatusText(1), std::wstring(ReadLanguageText(L"REG", 148)));
+    SetAskHook(nullptr);
+    g_undoSetsChanged = nullptr;
 }
 
 } // namespace

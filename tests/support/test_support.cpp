@@ -1,11 +1,14 @@
 #include "support/test_support.h"
+#include "platform/launch.h"
 #include "app/paths.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 
 namespace nvtest {
 
-std::wstring TestBinFolder() { return nv::ExecutableFolder(); }
+std::wstring TestBinFolder() {
+    return nv::ExecutableFolder();
+}
 
 namespace {
 std::wstring SandboxRoot() {
@@ -32,7 +35,9 @@ void CopyTree(const std::wstring &from, const std::wstring &to) {
 }
 } // namespace
 
-std::wstring DistFolder() { return SandboxRoot() + L"\\dist\\Norvane"; }
+std::wstring DistFolder() {
+    return SandboxRoot() + L"\\dist\\Norvane";
+}
 
 void RemoveTree(const std::wstring &path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -81,7 +86,8 @@ std::string ReadBytes(const std::wstring &path) {
     std::string bytes;
     char buffer[65536];
     DWORD read = 0;
-    while (ReadFile(file.get(), buffer, sizeof(buffer), &read, nullptr) && read) bytes.append(buffer, read);
+    while (ReadFile(file.get(), buffer, sizeof(buffer), &read, nullptr) && read)
+        bytes.append(buffer, read);
     return bytes;
 }
 
@@ -103,6 +109,20 @@ std::wstring MakeProgramFolder(const std::wstring &name) {
     CreateDirectoryW((folder + L"\\help").c_str(), nullptr);
     CopyFileW((DistFolder() + L"\\lang\\default.lng").c_str(), (folder + L"\\lang\\default.lng").c_str(), FALSE);
     return folder;
+}
+
+DWORD RunRegistryEditor(const std::wstring &arguments) {
+    const std::wstring program = nv::SystemProgramPath(L"regedit.exe");
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+    STARTUPINFOW startup{sizeof(startup)};
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return static_cast<DWORD>(-1);
+    nv::UniqueKernelHandle processHandle(process.hProcess), threadHandle(process.hThread);
+    DWORD code = STILL_ACTIVE;
+    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    return code;
 }
 
 ScratchKey::ScratchKey(const std::wstring &name) : path_(L"Software\\NorvaneTest\\" + name) {

@@ -24,6 +24,10 @@ std::wstring CopyDistTo(const std::wstring &name);
 // A program folder for in-process tests: lang\default.lng from the distribution and no settings file.
 std::wstring MakeProgramFolder(const std::wstring &name);
 
+// Runs Registry Editor (by its full path) with the arguments and waits for it: "/e file key" exports in
+// its Unicode format, "/s file" imports. Its exit code, or STILL_ACTIVE when it did not end in a minute.
+DWORD RunRegistryEditor(const std::wstring &arguments);
+
 // HKCU\Software\NorvaneTest\<name>, deleted before and after the test.
 class ScratchKey {
 public:

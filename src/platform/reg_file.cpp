@@ -1,0 +1,217 @@
+#include "platform/reg_file.h"
+#include <cwchar>
+#include <vector>
+
+namespace nv {
+
+namespace {
+
+constexpr wchar_t kHeader[] = L"Windows Registry Editor Version 5.00\r\n";
+// Registry Editor starts a new line of hex data once the line holds this many characters.
+constexpr size_t kHexLineChars = 77;
+constexpr DWORD kNoDataLimit = 0xFFFFFFFF;
+
+// Quoted text as Registry Editor escapes it: backslash, quote, CR and LF; the text ends at a NUL.
+size_t AppendEscaped(std::wstring &text, std::wstring_view value) {
+    const size_t start = text.size();
+    for (wchar_t c : value) {
+        if (c == L'\0') break;
+        switch (c) {
+        case L'\\': text += L"\\\\"; break;
+        case L'"': text += L"\\\""; break;
+        case L'\r': text += L"\\r"; break;
+        case L'\n': text += L"\\n"; break;
+        default: text += c;
+        }
+    }
+    return text.size() - start;
+}
+
+void AppendHex(std::wstring &text, size_t lineChars, DWORD type, const BYTE *data, DWORD cbData) {
+    wchar_t prefix[24];
+    if (type == REG_BINARY)
+        wcscpy(prefix, L"hex:");
+    else
+        swprintf(prefix, 24, L"hex(%x):", static_cast<unsigned>(type));
+    text += prefix;
+    lineChars += wcslen(prefix);
+    static constexpr wchar_t kDigits[] = L"0123456789abcdef";
+    for (DWORD i = 0; i < cbData; ++i) {
+        text += kDigits[data[i] >> 4];
+        text += kDigits[data[i] & 15];
+        if (i + 1 == cbData) break;
+        text += L',';
+        lineChars += 3;
+        if (lineChars >= kHexLineChars) {
+            text += L"\\\r\n  ";
+            lineChars = 2;
+        }
+    }
+}
+
+struct Exporter {
+    REGSAM view;
+    RegExport &result;
+    std::vector<BYTE> data;
+
+    bool Fail(RegExportStatus status, std::wstring problem) {
+        result.status = status;
+        result.problem = std::move(problem);
+        return false;
+    }
+
+    bool Key(HKEY key, const std::wstring &name, const std::wstring &path) {
+        result.keys.push_back(path);
+        result.text += L"\r\n[";
+        result.text += name;
+        result.text += L"]\r\n";
+        bool carried = true;
+        std::wstring badValue;
+        // Values first, each read whole whatever its size.
+        const bool listed = ForEachRegValue(key, kNoDataLimit, [&](const RegValueView &value) {
+            if (!value.fits || !RegFileCanCarry(value.name, value.type, value.data, value.cbData)) {
+                carried = false;
+                badValue = value.name;
+                return false;
+            }
+            AppendRegFileValue(result.text, value.name, value.type, value.data, value.cbData);
+            return true;
+        });
+        if (!carried) return Fail(RegExportStatus::CannotCarry, name + L" : " + badValue);
+        if (!listed) return Fail(RegExportStatus::Unreadable, name);
+        std::vector<std::wstring> subkeys;
+        if (!ForEachRegSubkey(key, [&](std::wstring_view sub) {
+                subkeys.emplace_back(sub);
+                return true;
+            }))
+            return Fail(RegExportStatus::Unreadable, name);
+        for (const std::wstring &sub : subkeys) {
+            const std::wstring subName = name + L'\\' + sub;
+            if (!RegFileCanCarryKeyName(sub)) return Fail(RegExportStatus::CannotCarry, subName);
+            UniqueKey child = OpenRegKey(key, sub, KEY_READ | view);
+            if (!child) return Fail(RegExportStatus::Unreadable, subName);
+            if (!Key(child.get(), subName, path + L'\\' + sub)) return false;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+bool RegFileCanCarry(std::wstring_view valueName, DWORD type, const BYTE *data, DWORD cbData) {
+    if (valueName.find(L'\0') != std::wstring_view::npos) return false;
+    switch (type) {
+    case REG_SZ: {
+        if (cbData < sizeof(wchar_t) || cbData % sizeof(wchar_t)) return false;
+        const size_t cch = cbData / sizeof(wchar_t);
+        for (size_t i = 0; i < cch; ++i) {
+            wchar_t c;
+            memcpy(&c, data + i * sizeof(wchar_t), sizeof(c));
+            if ((c == L'\0') != (i + 1 == cch)) return false;
+        }
+        return true;
+    }
+    case REG_DWORD: return cbData == 0 || cbData == sizeof(DWORD);
+    default: return true;
+    }
+}
+
+bool RegFileCanCarryKeyName(std::wstring_view name) {
+    return name.find_first_of(std::wstring_view(L"\r\n\0", 3)) == std::wstring_view::npos;
+}
+
+void AppendRegFileValue(std::wstring &text, std::wstring_view valueName, DWORD type, const BYTE *data, DWORD cbData) {
+    size_t lineChars;
+    if (valueName.empty() || valueName[0] == L'\0') {
+        text += L"@=";
+        lineChars = 2;
+    } else {
+        text += L'"';
+        lineChars = AppendEscaped(text, valueName) + 3;
+        text += L"\"=";
+    }
+    if (type == REG_SZ) {
+        std::wstring value(cbData / sizeof(wchar_t), L'\0');
+        if (!value.empty()) memcpy(value.data(), data, value.size() * sizeof(wchar_t));
+        text += L'"';
+        AppendEscaped(text, value);
+        text += L'"';
+    } else if (type == REG_DWORD && cbData == sizeof(DWORD)) {
+        DWORD number;
+        memcpy(&number, data, sizeof(number));
+        wchar_t dword[16];
+        swprintf(dword, 16, L"dword:%08x", static_cast<unsigned>(number));
+        text += dword;
+    } else {
+        AppendHex(text, lineChars, type, data, cbData);
+    }
+    text += L"\r\n";
+}
+
+RegExport ExportOpenRegKey(HKEY key, HKEY root, std::wstring_view path, REGSAM view) {
+    RegExport result;
+    std::wstring keyPath(path);
+    if (!keyPath.empty() && keyPath.back() == L'\\') keyPath.pop_back();
+    const wchar_t *rootName = RootFullName(root);
+    if (!rootName || !key) return result;
+    std::wstring name = rootName;
+    if (!keyPath.empty()) name += L'\\' + keyPath;
+    if (!RegFileCanCarryKeyName(keyPath)) {
+        result.status = RegExportStatus::CannotCarry;
+        result.problem = name;
+        return result;
+    }
+    result.text = kHeader;
+    Exporter exporter{view, result, {}};
+    if (!exporter.Key(key, name, keyPath)) {
+        result.text.clear();
+        result.keys.clear();
+        return result;
+    }
+    result.text += L"\r\n";
+    result.status = RegExportStatus::Written;
+    return result;
+}
+
+RegExport ExportRegKey(HKEY root, std::wstring_view path, REGSAM view) {
+    std::wstring keyPath(path);
+    if (!keyPath.empty() && keyPath.back() == L'\\') keyPath.pop_back();
+    UniqueKey key = OpenRegKey(root, keyPath, KEY_READ | view);
+    if (!key) return {};
+    return ExportOpenRegKey(key.get(), root, keyPath, view);
+}
+
+bool WriteNewRegFile(const std::wstring &file, const std::wstring &text, DWORD *error) {
+    DWORD ignored;
+    DWORD &code = error ? *error : ignored;
+    code = ERROR_SUCCESS;
+    std::string bytes("\xFF\xFE", 2);
+    bytes.append(reinterpret_cast<const char *>(text.data()), text.size() * sizeof(wchar_t));
+    UniqueFile handle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle) {
+        code = GetLastError();
+        return false;
+    }
+    bool complete = true;
+    for (size_t done = 0; done < bytes.size() && complete;) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
+        DWORD written = 0;
+        if (!WriteFile(handle.get(), bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+            code = GetLastError();
+            complete = false;
+        }
+        done += written;
+    }
+    // Closing may still fail to put the last bytes on the disk: that counts as not written.
+    if (!CloseHandle(handle.release()) && complete) {
+        code = GetLastError();
+        complete = false;
+    }
+    if (!complete) {
+        if (code == ERROR_SUCCESS) code = ERROR_WRITE_FAULT;
+        DeleteFileW(file.c_str());
+    }
+    return complete;
+}
+
+} // namespace nv

@@ -1,0 +1,50 @@
+// Registry files in Registry Editor's Unicode export format, written inside the program: UTF-16LE with a
+// byte-order mark, CRLF line ends, the "Windows Registry Editor Version 5.00" header, one "[key]" line per
+// key followed by its values, depth-first in the order the registry lists them. Registry Editor imports
+// such a file again ("regedit /s"), so a key written here can be brought back exactly as it was.
+#pragma once
+#include "platform/registry.h"
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nv {
+
+// Whether a value comes back byte for byte after a round trip through a .reg file. A string (REG_SZ) is
+// written as quoted text and read back with one terminating NUL, so it must hold exactly one, at its end,
+// and a whole number of characters; a DWORD is written as "dword:" and must have four bytes (or none);
+// a value name ends at its first NUL. Everything else is written as hex and always comes back.
+bool RegFileCanCarry(std::wstring_view valueName, DWORD type, const BYTE *data, DWORD cbData);
+// A key name is one line between brackets: no line breaks and no NULs.
+bool RegFileCanCarryKeyName(std::wstring_view name);
+
+// Appends the lines of one value (with their CRLF), the data folded as Registry Editor folds hex data.
+void AppendRegFileValue(std::wstring &text, std::wstring_view valueName, DWORD type, const BYTE *data, DWORD cbData);
+
+enum class RegExportStatus {
+    Written,     // the whole subtree is in the text
+    Missing,     // the key does not exist (or cannot be opened at all)
+    Unreadable,  // a key of the subtree cannot be opened for reading or listed
+    CannotCarry, // a value or key name of the subtree cannot be carried by a .reg file
+};
+
+struct RegExport {
+    RegExportStatus status = RegExportStatus::Missing;
+    std::wstring text;    // the file's text after the byte-order mark, header included
+    std::wstring problem; // the key (and value) that stopped the export, as it would be written
+    // Every key written, as paths below the root (the key itself first, then depth-first): a removal of the
+    // tree deletes them in reverse order without walking the tree again.
+    std::vector<std::wstring> keys;
+};
+
+// Exports root\path with all its subkeys and values, as "regedit /e file <rootName>\<path>" writes it.
+// The path is used as given in the first "[key]" line (a trailing backslash is dropped).
+RegExport ExportRegKey(HKEY root, std::wstring_view path, REGSAM view = kView64);
+// The same from a key already open for reading (root and path only name it).
+RegExport ExportOpenRegKey(HKEY key, HKEY root, std::wstring_view path, REGSAM view = kView64);
+
+// Writes the export text to a new file with the byte-order mark. An existing file is never overwritten
+// (false, ERROR_FILE_EXISTS in `error`); a file that was not written completely is removed again.
+bool WriteNewRegFile(const std::wstring &file, const std::wstring &text, DWORD *error = nullptr);
+
+} // namespace nv

@@ -1,0 +1,19 @@
+// Fixing scan findings: each finding removed with the undo operations, whole keys as trees and the rest
+// value by value, all entries of one run in one undo set numbered 0, 1, 2 ... in the order handled.
+#pragma once
+#include "registrycleaner/registry_scan.h"
+#include "registrycleaner/registry_undo.h"
+#include <functional>
+#include <vector>
+
+namespace nv {
+
+// The undo tag of a scan finding's hive: "ScanHKLM", "ScanHKCU", "ScanHKUS", "ScanHKCR"; nullptr for none.
+const wchar_t *ScanUndoTag(HKEY root);
+
+// Removes the findings in order; `step` is called after each. A finding whose key text names no hive is
+// passed over (Missing) without taking a number. The outcome of each finding, in order.
+std::vector<UndoOutcome> FixRegistryFindings(const std::vector<RegistryFinding> &findings, bool withUndo, UndoSet &set,
+                                             const std::function<void()> &step = {});
+
+} // namespace nv

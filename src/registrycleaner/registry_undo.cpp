@@ -1,0 +1,194 @@
+#include "registrycleaner/registry_undo.h"
+#include "app/paths.h"
+#include "app/settings.h"
+#include "platform/reg_file.h"
+#include "platform/registry.h"
+#include <ctime>
+#include <mutex>
+#include <set>
+
+namespace nv {
+
+namespace {
+
+// Set names handed out in this run: a second run in the same second must not take the first one's set
+// before that one has made its folder.
+std::mutex g_namesLock;
+std::set<std::wstring> g_namedSets;
+
+bool FolderExists(const std::wstring &path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool PathTaken(const std::wstring &path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring SetName(const std::wstring &base, int attempt) {
+    return attempt <= 1 ? base : base + L'-' + std::to_wstring(attempt);
+}
+
+// Creates the set's folder under a name no set has yet; the name moves on when another run (or a file)
+// holds it.
+bool MakeSetFolder(UndoSet &set) {
+    if (!CreateDirectoryW(set.undoFolder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    if (!FolderExists(set.undoFolder)) return false;
+    const std::wstring base = set.name;
+    for (int attempt = 1; attempt < 10000; ++attempt) {
+        const std::wstring name = attempt == 1 ? base : SetName(base, attempt);
+        const std::wstring folder = set.undoFolder + name;
+        if (CreateDirectoryW(folder.c_str(), nullptr)) {
+            set.name = name;
+            set.folder = folder + L'\\';
+            return true;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    }
+    return false;
+}
+
+UndoOutcome FromExport(RegExportStatus status) {
+    switch (status) {
+    case RegExportStatus::Written: return UndoOutcome::Removed;
+    case RegExportStatus::Missing: return UndoOutcome::Missing;
+    case RegExportStatus::Unreadable: return UndoOutcome::Unreadable;
+    case RegExportStatus::CannotCarry: return UndoOutcome::CannotCarry;
+    }
+    return UndoOutcome::NotWritten;
+}
+
+std::wstring KeyPath(const std::wstring &path) {
+    if (!path.empty() && path.back() == L'\\') return path.substr(0, path.size() - 1);
+    return path;
+}
+
+std::wstring ParentPath(const std::wstring &path) {
+    const size_t slash = path.rfind(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+} // namespace
+
+// A class key of HKEY_CLASSES_ROOT lives at "Software\Classes\<class>" of its hive: like a key right under
+// a root, it is never pruned.
+constexpr size_t kClassesKeptLevels = 3;
+
+void (*g_undoSetsChanged)() = nullptr;
+
+UndoSet NewUndoSet(const std::wstring &kind, const std::wstring &undoFolder) {
+    UndoSet set;
+    set.undoFolder = undoFolder.empty() ? Paths().UndoFolder : undoFolder;
+    if (!set.undoFolder.empty() && set.undoFolder.back() != L'\\') set.undoFolder += L'\\';
+    const std::wstring base = kind + L"Entries-" + std::to_wstring(static_cast<long long>(std::time(nullptr)));
+    std::lock_guard lock(g_namesLock);
+    for (int attempt = 1;; ++attempt) {
+        set.name = SetName(base, attempt);
+        if (!g_namedSets.count(set.name) && !PathTaken(set.undoFolder + set.name)) break;
+    }
+    g_namedSets.insert(set.name);
+    return set;
+}
+
+bool UndoEnabled() {
+    return ReadSettingInt(L"SROPTIONS", L"Undo", 1) != 0;
+}
+
+namespace {
+
+// Writes an export into the set as "<tag><seconds>-<sequence>.reg", making the folders on first use; a
+// name already taken gets "-2", "-3" ... so that nothing is ever overwritten.
+UndoOutcome WriteUndoEntry(const RegExport &exported, const std::wstring &tag, int sequence, UndoSet &set) {
+    if (exported.status != RegExportStatus::Written) return FromExport(exported.status);
+    const bool madeFolder = set.folder.empty();
+    if (madeFolder && !MakeSetFolder(set)) return UndoOutcome::NotWritten;
+    const std::wstring stem = set.folder + tag + std::to_wstring(static_cast<long long>(std::time(nullptr))) + L'-' +
+                              std::to_wstring(sequence);
+    bool written = false;
+    for (int attempt = 1; attempt < 1000 && !written; ++attempt) {
+        DWORD error = ERROR_SUCCESS;
+        const std::wstring file = attempt == 1 ? stem + L".reg" : stem + L'-' + std::to_wstring(attempt) + L".reg";
+        written = WriteNewRegFile(file, exported.text, &error);
+        if (!written && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    }
+    if (!written && madeFolder) {
+        // A set folder that holds nothing would be listed as an undo set that restores nothing.
+        RemoveDirectoryW(set.folder.c_str());
+        set.folder.clear();
+    }
+    return written ? UndoOutcome::Removed : UndoOutcome::NotWritten;
+}
+
+} // namespace
+
+UndoOutcome ExportForUndo(HKEY hive, const std::wstring &path, const std::wstring &tag, int sequence, UndoSet &set) {
+    return WriteUndoEntry(ExportRegKey(hive, KeyPath(path)), tag, sequence, set);
+}
+
+void ResolveClassesKey(HKEY &hive, std::wstring &path, const std::wstring *valueName) {
+    // The root of the classes is not one class: it stays as it is.
+    if (hive != HKEY_CLASSES_ROOT || KeyPath(path).empty()) return;
+    const std::wstring classesPath = L"Software\\Classes\\" + path;
+    if (UniqueKey user = OpenRegKey(HKEY_CURRENT_USER, KeyPath(classesPath), KEY_QUERY_VALUE | kView64)) {
+        // The user's value hides the machine's one of the same name; a key the user's classes hold
+        // without the value leaves the value to the machine's classes.
+        if (!valueName ||
+            RegQueryValueExW(user.get(), valueName->c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+            hive = HKEY_CURRENT_USER;
+            path = classesPath;
+            return;
+        }
+    }
+    hive = HKEY_LOCAL_MACHINE;
+    path = classesPath;
+}
+
+UndoOutcome RemoveValueWithUndo(HKEY hive, const std::wstring &path, const std::wstring &valueName,
+                                const std::wstring &tag, int sequence, bool withUndo, UndoSet &set) {
+    std::wstring keyPath = KeyPath(path);
+    const size_t keptLevels = hive == HKEY_CLASSES_ROOT ? kClassesKeptLevels : 1;
+    ResolveClassesKey(hive, keyPath, &valueName);
+    {
+        // One handle serves the check, the export and the deletion.
+        UniqueKey key = OpenRegKey(hive, keyPath, KEY_READ | KEY_SET_VALUE | kView64);
+        if (!key || RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            return UndoOutcome::Missing;
+        if (withUndo && UndoEnabled()) {
+            const UndoOutcome exported = WriteUndoEntry(ExportOpenRegKey(key.get(), hive, keyPath), tag, sequence, set);
+            if (exported != UndoOutcome::Removed) return exported;
+        }
+        const LSTATUS rc = RegDeleteValueW(key.get(), valueName.c_str());
+        if (rc == ERROR_FILE_NOT_FOUND) return UndoOutcome::Missing;
+        if (rc != ERROR_SUCCESS) return UndoOutcome::Failed;
+    }
+    PruneEmptyParents(hive, keyPath, keptLevels);
+    return UndoOutcome::Removed;
+}
+
+UndoOutcome RemoveKeyTreeWithUndo(HKEY hive, const std::wstring &path, const std::wstring &tag, int sequence,
+                                  bool withUndo, UndoSet &set) {
+    std::wstring keyPath = KeyPath(path);
+    // The root of a hive is never removed as a tree.
+    if (keyPath.empty()) return UndoOutcome::Missing;
+    const size_t keptLevels = hive == HKEY_CLASSES_ROOT ? kClassesKeptLevels : 1;
+    ResolveClassesKey(hive, keyPath, nullptr);
+    std::vector<std::wstring> keys;
+    if (withUndo && UndoEnabled()) {
+        // The export reads every key of the tree and refuses an unreadable one: its list of keys serves the
+        // deletion, each key listed before its subkeys.
+        RegExport exported = ExportRegKey(hive, keyPath);
+        const UndoOutcome written = WriteUndoEntry(exported, tag, sequence, set);
+        if (written != UndoOutcome::Removed) return written;
+        keys = std::move(exported.keys);
+    } else {
+        if (!OpenRegKey(hive, keyPath, KEY_READ | kView64)) return UndoOutcome::Missing;
+        auto collected = CollectRegKeyTree(hive, keyPath);
+        if (!collected) return UndoOutcome::Unreadable;
+        keys = std::move(*collected);
+    }
+    if (DeleteCollectedRegKeys(hive, keys) != RegRemoval::Removed) return UndoOutcome::Failed;
+    PruneEmptyParents(hive, ParentPath(keyPath), keptLevels);
+    return UndoOutcome::Removed;
+}
+
+} // namespace nv

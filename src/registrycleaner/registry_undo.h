@@ -1,0 +1,70 @@
+// Removing registry values and key trees with an undo entry written first. Every tool that removes
+// registry data the user can take back calls these; they touch no window.
+//
+// An undo set is a folder in the undo folder, named when the run that fills it starts; each removal writes
+// one .reg file into it (the whole key as it was, in Registry Editor's Unicode export format) before
+// anything is removed. Importing the set's files brings the keys back.
+#pragma once
+#include <windows.h>
+#include <string>
+
+namespace nv {
+
+struct UndoSet {
+    std::wstring undoFolder; // the folder the sets live in, with a trailing backslash
+    std::wstring name;       // "InvalidEntries-1767225600", unique among the sets there
+    std::wstring folder;     // the set's own folder with a trailing backslash; empty until the first export
+};
+
+// Names a new set "<kind>Entries-<seconds since 1970>"; when a set of that name exists or was named
+// before in this run, "-2", "-3" ... is added, so two runs in the same second never share a set. Nothing is
+// created yet. An empty undo folder means the program's.
+UndoSet NewUndoSet(const std::wstring &kind, const std::wstring &undoFolder = {});
+
+// SROPTIONS/Undo, 1 when absent.
+bool UndoEnabled();
+
+enum class UndoOutcome {
+    Removed,     // the undo entry (when asked for) was written completely, then the entry was removed
+    Missing,     // nothing to remove (the key or value is not there); nothing written
+    NotWritten,  // the undo entry could not be written (folder missing and not creatable, disk, rights):
+                 // nothing removed
+    CannotCarry, // a value or name of the key cannot be carried by a .reg file: nothing written or removed
+    Unreadable,  // a key of the subtree cannot be read: nothing written or removed
+    Failed,      // the undo entry was written but the registry refused the deletion (partly or wholly)
+};
+
+// True when the entry is gone from the registry.
+inline bool EntryRemoved(UndoOutcome outcome) {
+    return outcome == UndoOutcome::Removed || outcome == UndoOutcome::Missing;
+}
+
+// Writes one undo entry "<tag><seconds>-<sequence>.reg" with the whole key `path` of `hive` into the set,
+// creating the undo folder and the set's folder when they are missing. An existing file is never
+// overwritten. Returns Removed when the entry was written (nothing is removed here).
+UndoOutcome ExportForUndo(HKEY hive, const std::wstring &path, const std::wstring &tag, int sequence, UndoSet &set);
+
+// Removes one value (an empty name is the default value), then the keys left empty above it. With undo
+// (withUndo and the Undo option) the key holding the value is exported first, and nothing is removed
+// unless that export was written completely. A key of HKEY_CLASSES_ROOT is handled in the hive that
+// really holds it (the user's or the machine's classes).
+UndoOutcome RemoveValueWithUndo(HKEY hive, const std::wstring &path, const std::wstring &valueName,
+                                const std::wstring &tag, int sequence, bool withUndo, UndoSet &set);
+// Removes a key with all its subkeys, then the keys left empty above it. Refused, with nothing written or
+// removed, when any key of the subtree cannot be opened for reading.
+UndoOutcome RemoveKeyTreeWithUndo(HKEY hive, const std::wstring &path, const std::wstring &tag, int sequence,
+                                  bool withUndo, UndoSet &set);
+
+// Where a key of HKEY_CLASSES_ROOT really lives: HKCU\Software\Classes\<path> when the user's classes hold
+// it (for a value: hold that value), else HKLM\Software\Classes\<path>. Other hives stay as they are.
+void ResolveClassesKey(HKEY &hive, std::wstring &path, const std::wstring *valueName);
+
+} // namespace nv
+
+namespace nv {
+
+// Called on the user-interface thread after a run that may have written undo sets, so that the list of undo
+// sets is read again. The page that shows that list sets it; null while there is none.
+extern void (*g_undoSetsChanged)();
+
+} // namespace nv
