@@ -15,6 +15,23 @@ HWND MainControl(int id) {
     return GetDlgItem(App().mainWindow, id);
 }
 
+HWND CreatePageControl(const wchar_t *className, const std::wstring &text, DWORD style, int id, DWORD exStyle) {
+    const AppState &app = App();
+    HWND control = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | style, 0, 0, 0, 0, app.mainWindow,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), app.instance, nullptr);
+    if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(app.normalFont), FALSE);
+    return control;
+}
+
+std::wstring ItemText(HWND parent, int id) {
+    HWND field = GetDlgItem(parent, id);
+    const int cch = GetWindowTextLengthW(field);
+    std::wstring text(static_cast<size_t>(cch) + 1, L'\0');
+    const int got = GetWindowTextW(field, text.data(), cch + 1);
+    text.resize(static_cast<size_t>(got > 0 ? got : 0));
+    return text;
+}
+
 void PlaceControl(int id, int x, int y, int width, int height) {
     PlaceControl(MainControl(id), x, y, width, height);
 }
@@ -43,11 +60,7 @@ void CreatePageButtons(const wchar_t *section, std::initializer_list<PageButton>
 }
 
 HWND CreateGroupBox(int id, const wchar_t *title) {
-    const AppState &app = App();
-    HWND group = CreateWindowExW(0, WC_BUTTONW, title, WS_CHILD | BS_GROUPBOX, 0, 0, 0, 0, app.mainWindow,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), app.instance, nullptr);
-    if (group) SendMessageW(group, WM_SETFONT, reinterpret_cast<WPARAM>(app.normalFont), FALSE);
-    return group;
+    return CreatePageControl(WC_BUTTONW, title, BS_GROUPBOX, id);
 }
 
 HWND CreateReportList(int id, DWORD style, DWORD extendedStyle, const wchar_t *section,

@@ -5,12 +5,17 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <initializer_list>
+#include <string>
 
 namespace nv {
 
 // A child control of the main window (the pages' controls are all its children).
 HWND MainControl(int id);
+// Makes a page control: a hidden child of the main window, at no place yet, in the normal font.
+HWND CreatePageControl(const wchar_t *className, const std::wstring &text, DWORD style, int id, DWORD exStyle = 0);
 void PlaceControl(int id, int x, int y, int width, int height);
+// The whole text of a window's child control (a dialog's field, say).
+std::wstring ItemText(HWND parent, int id);
 
 // The short first tab of a scanning page: a group box with a list, Scan and Stop in the same place at its
 // right, and a row of buttons under the tab control, all for the window's extra width.

@@ -46,13 +46,18 @@ std::wstring FormatText(const std::wstring &format, const std::vector<FormatArg>
         size_t j = i + 1;
         bool leftAlign = false, zeroPad = false, plusSign = false;
         for (; j < format.size(); ++j) {
-            if (format[j] == L'-') leftAlign = true;
-            else if (format[j] == L'0') zeroPad = true;
-            else if (format[j] == L'+') plusSign = true;
-            else if (format[j] != L' ' && format[j] != L'#') break;
+            if (format[j] == L'-')
+                leftAlign = true;
+            else if (format[j] == L'0')
+                zeroPad = true;
+            else if (format[j] == L'+')
+                plusSign = true;
+            else if (format[j] != L' ' && format[j] != L'#')
+                break;
         }
         int width = 0, precision = -1;
-        while (j < format.size() && iswdigit(format[j]) && width < 1000) width = width * 10 + (format[j++] - L'0');
+        while (j < format.size() && iswdigit(format[j]) && width < 1000)
+            width = width * 10 + (format[j++] - L'0');
         if (j < format.size() && format[j] == L'.') {
             precision = 0;
             ++j;
@@ -104,6 +109,21 @@ std::wstring FormatText(const std::wstring &format, const std::vector<FormatArg>
         i = j + 1;
     }
     return out;
+}
+
+std::wstring ListDateText(const FILETIME &utc, ListDate form) {
+    FILETIME local;
+    SYSTEMTIME t;
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &t)) return {};
+    const wchar_t *format = form == ListDate::DayFirst    ? L"%.2d.%.2d.%d %.2d:%.2d"
+                            : form == ListDate::YearFirst ? L"%d.%.2d.%.2d %.2d:%.2d"
+                                                          : L"%d.%.2d.%.2d - %.2d:%.2d";
+    std::vector<FormatArg> args;
+    if (form == ListDate::DayFirst)
+        args = {t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute};
+    else
+        args = {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute};
+    return FormatText(format, args);
 }
 
 } // namespace nv

@@ -2,6 +2,7 @@
 // page's buttons in a column at the right. The folder list keeps its rows in DUPLICATEFOLDERS ("1" or "0"
 // for the tick, then the path), the options in DFOPTIONS.
 #include "app/app_state.h"
+#include "app/page_controls.h"
 #include "app/ask.h"
 #include "app/helpers.h"
 #include "app/main_window.h"
@@ -56,14 +57,6 @@ constexpr ButtonInfo kPageButtons[] = {
 };
 constexpr int kFolderButtons[] = {IDC_DUP_FOLDER_ADD, IDC_DUP_FOLDER_ADD_MANUALLY, IDC_DUP_FOLDER_REMOVE,
                                   IDC_DUP_FOLDER_REMOVE_ALL};
-
-HWND MakeControl(const wchar_t *cls, const std::wstring &text, DWORD style, int id, DWORD exStyle = 0) {
-    const AppState &app = App();
-    HWND control = CreateWindowExW(exStyle, cls, text.c_str(), WS_CHILD | style, 0, 0, 0, 0, app.mainWindow,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), app.instance, nullptr);
-    if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(app.normalFont), FALSE);
-    return control;
-}
 
 void Place(int id, int x, int y, int w, int h) {
     if (HWND control = DupControl(id)) SetWindowPos(control, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -294,12 +287,12 @@ void Create() {
                            BxTabStop | static_cast<DWORD>(app.buttonLook), 0, 0, 0, 0, app.mainWindow, info.id);
         if (button) SetButtonTooltip(button, LanguageText(info.tipSection, info.tipKey).c_str());
     }
-    MakeControl(WC_BUTTONW, LanguageText(L"DUP", 42), BS_GROUPBOX, IDC_DUP_SEARCH_GROUP);
-    MakeControl(WC_BUTTONW, LanguageText(L"DUP", 39), BS_GROUPBOX, IDC_DUP_FOLDERS_GROUP);
-    MakeControl(WC_BUTTONW, LanguageText(L"DUP", 40), BS_GROUPBOX, IDC_DUP_RESULTS_GROUP);
-    MakeControl(WC_BUTTONW, LanguageText(L"DUP", 41), BS_GROUPBOX, IDC_DUP_OPTIONS_GROUP);
+    CreatePageControl(WC_BUTTONW, LanguageText(L"DUP", 42), BS_GROUPBOX, IDC_DUP_SEARCH_GROUP);
+    CreatePageControl(WC_BUTTONW, LanguageText(L"DUP", 39), BS_GROUPBOX, IDC_DUP_FOLDERS_GROUP);
+    CreatePageControl(WC_BUTTONW, LanguageText(L"DUP", 40), BS_GROUPBOX, IDC_DUP_RESULTS_GROUP);
+    CreatePageControl(WC_BUTTONW, LanguageText(L"DUP", 41), BS_GROUPBOX, IDC_DUP_OPTIONS_GROUP);
     HWND folders =
-        MakeControl(WC_LISTVIEWW, L"", WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, IDC_DUP_FOLDERS);
+        CreatePageControl(WC_LISTVIEWW, L"", WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, IDC_DUP_FOLDERS);
     ListView_SetExtendedListViewStyle(folders, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     const struct { int key, width, format; } columns[] = {{20, 290, LVCFMT_LEFT}, {21, 220, LVCFMT_RIGHT}};
     for (int i = 0; i < 2; ++i) {
@@ -311,18 +304,18 @@ void Create() {
         ListView_InsertColumn(folders, i, &column);
     }
     for (int i = 0; i < 4; ++i)
-        MakeControl(WC_STATICW, LanguageText(L"DUP", 22 + i), SS_LEFT | SS_NOPREFIX, IDC_DUP_STEP1 + i);
-    MakeControl(PROGRESS_CLASSW, L"", 0, IDC_DUP_STEP_BAR);
-    MakeControl(PROGRESS_CLASSW, L"", 0, IDC_DUP_ITEM_BAR);
+        CreatePageControl(WC_STATICW, LanguageText(L"DUP", 22 + i), SS_LEFT | SS_NOPREFIX, IDC_DUP_STEP1 + i);
+    CreatePageControl(PROGRESS_CLASSW, L"", 0, IDC_DUP_STEP_BAR);
+    CreatePageControl(PROGRESS_CLASSW, L"", 0, IDC_DUP_ITEM_BAR);
     SendMessageW(DupControl(IDC_DUP_STEP_BAR), PBM_SETRANGE32, 0, 9);
-    MakeControl(WC_BUTTONW, LanguageText(L"FILE", 36), BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP,
+    CreatePageControl(WC_BUTTONW, LanguageText(L"FILE", 36), BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP,
                 IDC_DUP_REMOVE_RECYCLE);
-    MakeControl(WC_BUTTONW, LanguageText(L"FILE", 37), BS_AUTORADIOBUTTON, IDC_DUP_REMOVE_DELETE);
-    MakeControl(WC_BUTTONW, L"", BS_AUTORADIOBUTTON, IDC_DUP_REMOVE_MOVE);
-    MakeControl(WC_STATICW, LanguageText(L"DUP", 34), SS_LEFT, IDC_DUP_SIZE_LABEL);
-    MakeControl(WC_EDITW, L"", WS_BORDER | WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL, IDC_DUP_SIZE);
+    CreatePageControl(WC_BUTTONW, LanguageText(L"FILE", 37), BS_AUTORADIOBUTTON, IDC_DUP_REMOVE_DELETE);
+    CreatePageControl(WC_BUTTONW, L"", BS_AUTORADIOBUTTON, IDC_DUP_REMOVE_MOVE);
+    CreatePageControl(WC_STATICW, LanguageText(L"DUP", 34), SS_LEFT, IDC_DUP_SIZE_LABEL);
+    CreatePageControl(WC_EDITW, L"", WS_BORDER | WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL, IDC_DUP_SIZE);
     SendMessageW(DupControl(IDC_DUP_SIZE), EM_SETLIMITTEXT, 20, 0);
-    MakeControl(WC_STATICW, LanguageText(L"DUP", 35), SS_LEFT, IDC_DUP_SIZE_UNIT);
+    CreatePageControl(WC_STATICW, LanguageText(L"DUP", 35), SS_LEFT, IDC_DUP_SIZE_UNIT);
     CreateResults();
 
     g_tabs.tabs[SearchTab].controls = {IDC_DUP_SEARCH_GROUP,

@@ -144,15 +144,6 @@ int IconOf(const std::wstring &name) {
     return index;
 }
 
-std::wstring DateText(const FILETIME &time) {
-    FILETIME local;
-    SYSTEMTIME t;
-    if (!FileTimeToLocalFileTime(&time, &local) || !FileTimeToSystemTime(&local, &t)) return {};
-    wchar_t text[40];
-    swprintf(text, 40, L"%d.%.2d.%.2d %.2d:%.2d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute);
-    return text;
-}
-
 void SetResultsStatus(const std::wstring &text) {
     g.status1 = text;
     if (ShowingDupTab(ResultsTab)) SetStatusText(1, text.c_str());
@@ -192,7 +183,8 @@ void FillResults(std::vector<DuplicateGroup> &groups) {
             entry.iGroupId = static_cast<int>(group);
             const int at = ListView_InsertItem(list, &entry);
             if (at < 0) continue;
-            std::wstring texts[] = {FormatSize(row.file.size), DateText(row.file.lastWriteTime), row.file.folder,
+            std::wstring texts[] = {FormatSize(row.file.size),
+                                    ListDateText(row.file.lastWriteTime, ListDate::YearFirst), row.file.folder,
                                     row.file.Path()};
             for (int c = 0; c < 4; ++c)
                 ListView_SetItemText(list, at, c + 1, texts[c].data());

@@ -278,20 +278,11 @@ LRESULT CALLBACK ResultsProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
 
 // ---- what the list shows ----
 
-std::wstring DateText(const FILETIME &time) {
-    FILETIME local;
-    SYSTEMTIME t;
-    if (!FileTimeToLocalFileTime(&time, &local) || !FileTimeToSystemTime(&local, &t)) return {};
-    wchar_t text[40];
-    swprintf(text, 40, L"%d.%.2d.%.2d %.2d:%.2d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute);
-    return text;
-}
-
 std::wstring CellText(const ResultRow &row, int column) {
     switch (column) {
     case 0: return row.label;
     case 1: return row.isFolder ? L"Directory" : FormatSize(row.size);
-    case 2: return DateText(row.lastWrite);
+    case 2: return ListDateText(row.lastWrite, ListDate::YearFirst);
     default: return row.path;
     }
 }

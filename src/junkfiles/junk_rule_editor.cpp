@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/ask.h"
 #include "app/helpers.h"
+#include "app/page_controls.h"
 #include "app/settings.h"
 #include "junkfiles/junk_rules_page.h"
 #include "res/resource.h"
@@ -13,15 +14,6 @@
 namespace nv::junk {
 
 namespace {
-
-std::wstring FieldText(HWND dialog, int id) {
-    HWND field = GetDlgItem(dialog, id);
-    const int cch = GetWindowTextLengthW(field);
-    std::wstring text(static_cast<size_t>(cch) + 1, L'\0');
-    const int got = GetWindowTextW(field, text.data(), cch + 1);
-    text.resize(static_cast<size_t>(got > 0 ? got : 0));
-    return text;
-}
 
 INT_PTR CALLBACK EditorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -41,8 +33,8 @@ INT_PTR CALLBACK EditorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             auto *fields = reinterpret_cast<RuleEditorFields *>(GetWindowLongPtrW(dialog, DWLP_USER));
-            fields->text = FieldText(dialog, IDC_RULE_TEXT);
-            fields->description = FieldText(dialog, IDC_RULE_DESCRIPTION);
+            fields->text = ItemText(dialog, IDC_RULE_TEXT);
+            fields->description = ItemText(dialog, IDC_RULE_DESCRIPTION);
             EndDialog(dialog, IDOK);
         } else if (LOWORD(wParam) == IDCANCEL) {
             EndDialog(dialog, IDCANCEL);

@@ -3,6 +3,7 @@
 #include "junkfiles/junk_rules_page.h"
 #include "app/menu.h"
 #include "app/app_state.h"
+#include "app/page_controls.h"
 #include "app/ask.h"
 #include "app/helpers.h"
 #include "app/pages.h"
@@ -120,14 +121,6 @@ HWND Control(int id) {
     return GetDlgItem(App().mainWindow, id);
 }
 
-HWND MakeControl(const wchar_t *className, const std::wstring &text, DWORD style, int id) {
-    const AppState &app = App();
-    HWND control = CreateWindowExW(0, className, text.c_str(), WS_CHILD | style, 0, 0, 0, 0, app.mainWindow,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), app.instance, nullptr);
-    if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(app.normalFont), FALSE);
-    return control;
-}
-
 void MakeButton(int id, int textKey, bool enabled) {
     HWND button = CreateButtonEx(LanguageText(L"FILE", textKey).c_str(),
                                  BxTabStop | static_cast<DWORD>(App().buttonLook) | (enabled ? 0 : WS_DISABLED), 0, 0,
@@ -136,7 +129,7 @@ void MakeButton(int id, int textKey, bool enabled) {
 }
 
 void MakeListView(const ListInfo &info) {
-    HWND view = MakeControl(WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, info.listId);
+    HWND view = CreatePageControl(WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, info.listId);
     if (!view) return;
     ListView_SetExtendedListViewStyle(view, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
     const int size = GetSystemMetrics(SM_CXSMICON);
@@ -330,18 +323,18 @@ bool OptionCommand(WORD id) {
 }
 
 void CreateOptions() {
-    MakeControl(L"BUTTON", LanguageText(L"FILE", 63), BS_GROUPBOX, IDC_OPTIONS_GROUP);
+    CreatePageControl(L"BUTTON", LanguageText(L"FILE", 63), BS_GROUPBOX, IDC_OPTIONS_GROUP);
     const JunkFilesOptions options = ReadJunkFilesOptions();
-    MakeControl(L"BUTTON", LanguageText(L"FILE", 36), BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, IDC_REMOVE_RECYCLE);
-    MakeControl(L"BUTTON", LanguageText(L"FILE", 37), BS_AUTORADIOBUTTON, IDC_REMOVE_DELETE);
-    MakeControl(L"BUTTON", MoveLabel(options.folder), BS_AUTORADIOBUTTON, IDC_REMOVE_MOVE);
+    CreatePageControl(L"BUTTON", LanguageText(L"FILE", 36), BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, IDC_REMOVE_RECYCLE);
+    CreatePageControl(L"BUTTON", LanguageText(L"FILE", 37), BS_AUTORADIOBUTTON, IDC_REMOVE_DELETE);
+    CreatePageControl(L"BUTTON", MoveLabel(options.folder), BS_AUTORADIOBUTTON, IDC_REMOVE_MOVE);
     const RemoveMode mode = RemoveModeFromSetting(options.remove);
     CheckRemoveRadio(mode == RemoveMode::DeletePermanently ? IDC_REMOVE_DELETE
                      : mode == RemoveMode::MoveToFolder    ? IDC_REMOVE_MOVE
                                                            : IDC_REMOVE_RECYCLE);
     for (const OptionBox &box : kOptionBoxes) {
         HWND check =
-            MakeControl(L"BUTTON", LanguageText(L"FILE", box.textKey), BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, box.id);
+            CreatePageControl(L"BUTTON", LanguageText(L"FILE", box.textKey), BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, box.id);
         // A missing key is shown unticked, also for Confirm, whose removal default is to ask.
         Button_SetCheck(check, ReadSettingInt(kJunkOptionSection, box.key, 0) == 1 ? BST_CHECKED : BST_UNCHECKED);
     }
@@ -376,7 +369,7 @@ void Layout() {
 
 void Create() {
     for (const ListInfo &info : kLists) {
-        MakeControl(L"BUTTON", LanguageText(L"FILE", info.groupTextKey), BS_GROUPBOX, info.groupId);
+        CreatePageControl(L"BUTTON", LanguageText(L"FILE", info.groupTextKey), BS_GROUPBOX, info.groupId);
         MakeListView(info);
         MakeButton(info.add, 19, true);
         MakeButton(info.edit, 21, false);

@@ -4,6 +4,7 @@
 // is done on the user-interface thread through a message of the shortcut list.
 #include "app/menu.h"
 #include "app/app_state.h"
+#include "app/page_controls.h"
 #include "app/ask.h"
 #include "app/helpers.h"
 #include "app/main_window.h"
@@ -93,18 +94,9 @@ std::wstring CountText(int key, size_t count) {
     return FormatText(LanguageText(L"FILE", key), {static_cast<long long>(count)});
 }
 
-std::wstring DateText(const FILETIME &utc) {
-    FILETIME local;
-    SYSTEMTIME time;
-    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &time)) return L"";
-    wchar_t text[40];
-    swprintf(text, 40, L"%d.%.2d.%.2d %.2d:%.2d", time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute);
-    return text;
-}
-
 void AddRow(const ShortcutRow &row) {
     HWND list = List();
-    const std::wstring date = DateText(row.lastWrite);
+    const std::wstring date = ListDateText(row.lastWrite, ListDate::YearFirst);
     LVITEMW item{};
     item.mask = LVIF_TEXT | LVIF_IMAGE;
     item.iImage = 0;
@@ -403,13 +395,6 @@ void Layout() {
                          place.height + (place.growsDown ? app.extraHeight : 0), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-HWND MakeChild(const wchar_t *className, const std::wstring &text, DWORD style, int id, DWORD exStyle = 0) {
-    HWND control = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | style, 0, 0, 0, 0, App().mainWindow,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), App().instance, nullptr);
-    if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(App().normalFont), FALSE);
-    return control;
-}
-
 void MakeButton(int id, int caption, int tooltip, bool enabled) {
     HWND button = CreateButtonEx(LanguageText(L"FILE", caption).c_str(), BxShowFocus | BxTabStop | App().buttonLook, 0,
                                  0, 0, 0, App().mainWindow, id);
@@ -419,17 +404,17 @@ void MakeButton(int id, int caption, int tooltip, bool enabled) {
 }
 
 void Create() {
-    MakeChild(WC_BUTTONW, LanguageText(L"FILE", 64), BS_GROUPBOX, IDC_SHORTCUT_GROUP);
+    CreatePageControl(WC_BUTTONW, LanguageText(L"FILE", 64), BS_GROUPBOX, IDC_SHORTCUT_GROUP);
     MakeButton(IDC_SHORTCUT_SCAN, 6, 49, true);
     MakeButton(IDC_SHORTCUT_STOP, 8, 9, true);
     MakeButton(IDC_SHORTCUT_REMOVE_ALL, 10, 50, false);
     MakeButton(IDC_SHORTCUT_REMOVE_SELECTED, 12, 51, false);
     MakeButton(IDC_SHORTCUT_MENU, 14, 52, false);
-    MakeChild(WC_BUTTONW, L"", BS_GROUPBOX, IDC_SHORTCUT_DESKTOP_FRAME);
+    CreatePageControl(WC_BUTTONW, L"", BS_GROUPBOX, IDC_SHORTCUT_DESKTOP_FRAME);
     HWND box =
-        MakeChild(WC_BUTTONW, LanguageText(L"FILE", 46), BS_CHECKBOX | BS_MULTILINE | WS_TABSTOP, IDC_SHORTCUT_DESKTOP);
+        CreatePageControl(WC_BUTTONW, LanguageText(L"FILE", 46), BS_CHECKBOX | BS_MULTILINE | WS_TABSTOP, IDC_SHORTCUT_DESKTOP);
     if (box) SendMessageW(box, BM_SETCHECK, ReadJunkFilesOptions().shortcutDesktop ? BST_CHECKED : 0, 0);
-    HWND list = MakeChild(WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP | WS_DISABLED,
+    HWND list = CreatePageControl(WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP | WS_DISABLED,
                           IDC_SHORTCUT_LIST);
     if (list) {
         ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);

@@ -382,4 +382,19 @@ ListedTreeResult RemoveListedTree(const std::wstring &folderPath, const std::vec
     return result;
 }
 
+RemoveOutcome RemoveLinkItself(const std::wstring &path) {
+    if (!FitForFileOperation(path) || IsDriveRoot(path)) return RemoveOutcome::Failed;
+    // Deleted only through a handle that is the link itself. Where the platform opens the target in its
+    // place (Wine on a link made outside it, whose handle shows no reparse point), deleting through the
+    // path or the handle would delete what the link points at: such a link is kept.
+    UniqueFile handle = OpenListed(path, DELETE);
+    if (!handle) return UnopenedOutcome(GetLastError());
+    const HandleFacts facts = FactsOf(handle.get());
+    if (!facts.ok || !facts.reparsePoint) return RemoveOutcome::Failed;
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return SetFileInformationByHandle(handle.get(), FileDispositionInfo, &disposition, sizeof(disposition))
+               ? RemoveOutcome::Removed
+               : RemoveOutcome::Failed;
+}
+
 } // namespace nv

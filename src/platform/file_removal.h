@@ -79,4 +79,9 @@ bool HandleResolvesTo(HANDLE handle, const std::wstring &path);
 // Whether another program holds the file open in a way that keeps it from being removed.
 bool FileIsInUse(const std::wstring &path);
 
+// Removes a link itself (a directory link, junction or file link), never what it points at and never
+// anything below it: only through a handle opened on the link that shows it as a reparse point. A link the
+// platform cannot open as itself (Wine opens the target of a link made outside it) is kept (Failed).
+RemoveOutcome RemoveLinkItself(const std::wstring &path);
+
 } // namespace nv

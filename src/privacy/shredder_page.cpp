@@ -319,13 +319,6 @@ void StopWipe() {
 
 // ---- controls ----
 
-HWND MakeChild(const wchar_t *className, const std::wstring &text, DWORD style, int id) {
-    HWND control = CreateWindowExW(0, className, text.c_str(), WS_CHILD | style, 0, 0, 0, 0, App().mainWindow,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), App().instance, nullptr);
-    if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(App().normalFont), FALSE);
-    return control;
-}
-
 // One entry per drive of the drive table, network drives left out: " [C:] - type - [ label" and, for a fixed
 // disk, its sizes.
 void FillDriveChoice(HWND box) {
@@ -396,7 +389,7 @@ void CreateShredderTab(std::vector<int> &tabControls) {
     // Stop has the shell's Stop caption and a tooltip of this tab.
     CreatePageButtons(L"CLEANUN", {{IDC_WIPE_STOP, 108, 0, false}});
     if (HWND stop = Control(IDC_WIPE_STOP)) SetButtonTooltip(stop, LanguageText(L"PRVCY", 140).c_str());
-    HWND box = MakeChild(WC_BUTTONW, LanguageText(L"PRVCY", 61), BS_CHECKBOX | WS_TABSTOP, IDC_SHRED_DELETE);
+    HWND box = CreatePageControl(WC_BUTTONW, LanguageText(L"PRVCY", 61), BS_CHECKBOX | WS_TABSTOP, IDC_SHRED_DELETE);
     if (box) SendMessageW(box, BM_SETCHECK, ReadSettingInt(L"OPTIONS", L"DeleteShredded", 0) ? BST_CHECKED : 0, 0);
     if (HWND list = CreateReportList(IDC_SHRED_LIST, LVS_SHOWSELALWAYS, LVS_EX_FULLROWSELECT, L"PRVCY",
                                      {{51, 490}, {63, 135, LVCFMT_RIGHT}})) {
@@ -405,10 +398,10 @@ void CreateShredderTab(std::vector<int> &tabControls) {
         ListView_SetImageList(list, g.images, LVSIL_SMALL);
         SetWindowSubclass(list, ListProc, 0, 0);
     }
-    if (HWND drives = MakeChild(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, IDC_WIPE_DRIVE))
+    if (HWND drives = CreatePageControl(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, IDC_WIPE_DRIVE))
         FillDriveChoice(drives);
-    if (HWND bar = MakeChild(PROGRESS_CLASSW, L"", 0, IDC_WIPE_PROGRESS)) SendMessageW(bar, PBM_SETRANGE32, 0, 100);
-    MakeChild(PROGRESS_CLASSW, L"", 0, kShredProgress);
+    if (HWND bar = CreatePageControl(PROGRESS_CLASSW, L"", 0, IDC_WIPE_PROGRESS)) SendMessageW(bar, PBM_SETRANGE32, 0, 100);
+    CreatePageControl(PROGRESS_CLASSW, L"", 0, kShredProgress);
     tabControls.insert(tabControls.end(), {IDC_SHRED_GROUP, IDC_SHRED_ADD_FILE, IDC_SHRED_ADD_FOLDER, IDC_SHRED_REMOVE,
                                            IDC_SHRED, IDC_SHRED_DELETE, IDC_SHRED_LIST, IDC_WIPE_GROUP, IDC_WIPE_DRIVE,
                                            IDC_WIPE_START, IDC_WIPE_STOP, IDC_WIPE_PROGRESS});

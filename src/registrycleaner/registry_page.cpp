@@ -1,8 +1,10 @@
 // The Registry Cleaner page: six tabs for the scan, software keys, uninstall entries, search, backups and
-// options. The scan tab's controls and worker are in registry_scan_page.cpp.
+// options. The scan tab's controls and worker are in registry_scan_page.cpp, the backup and options tabs
+// in backup_tab.cpp and options_tab.cpp.
 #include "app/app_state.h"
 #include "app/tab_page.h"
 #include "app/tool_pages.h"
+#include "registrycleaner/registry_page_parts.h"
 #include "registrycleaner/registry_scan_page.h"
 #include "res/resource.h"
 
@@ -27,9 +29,14 @@ TabPage g_tabs{IDC_REG_TABS,
 void Create() {
     CreateTabPage(g_tabs);
     CreateScanTab(g_tabs.tabs[0].controls);
+    CreateBackupTab(g_tabs.tabs[4].controls);
+    CreateOptionsTab(g_tabs.tabs[5].controls);
 }
 
 void Command(WORD id, WORD code) {
+    // The options tab takes the scan tab's "add to the key exclusions" too: it opens the add dialog.
+    if (OptionsTabCommand(id, code)) return;
+    if (code == BN_CLICKED && BackupTabCommand(id)) return;
     ScanTabCommand(id, code);
 }
 
@@ -46,6 +53,8 @@ void ShowTab(bool show) {
 void Layout() {
     LayoutTabPage(g_tabs);
     LayoutScanTab();
+    LayoutBackupTab();
+    LayoutOptionsTab();
 }
 
 LRESULT Notify(NMHDR *header) {
@@ -54,12 +63,13 @@ LRESULT Notify(NMHDR *header) {
         return 0;
     }
     LRESULT result = 0;
-    ScanTabNotify(header, result);
+    if (!BackupTabNotify(header, result) && !OptionsTabNotify(header, result)) ScanTabNotify(header, result);
     return result;
 }
 
 bool ContextMenu(HWND control, POINT screen) {
-    return ScanTabContextMenu(control, screen);
+    if (screen.x == -1 && screen.y == -1) GetCursorPos(&screen);
+    return BackupTabContextMenu(control, screen) || ScanTabContextMenu(control, screen);
 }
 
 } // namespace

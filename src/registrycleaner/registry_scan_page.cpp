@@ -15,6 +15,7 @@
 #include "app/workers.h"
 #include "platform/registry.h"
 #include "registrycleaner/registry_fix.h"
+#include "registrycleaner/undo_store.h"
 #include "res/resource.h"
 #include <commctrl.h>
 #include <memory>
@@ -173,9 +174,9 @@ void ReportKeptEntries(const FixRun &fix) {
         args.insert(args.begin(), FormatArg(std::to_wstring(count)));
         text += FormatText(LanguageText(L"REG", key), args);
     };
-    add(notWritten, 201, {fix.undoFolder});
-    add(cannotCarry, 202, {});
-    add(refused, 203, {});
+    add(notWritten, 206, {fix.undoFolder});
+    add(cannotCarry, 207, {});
+    add(refused, 208, {});
     if (!text.empty()) Ask(App().mainWindow, text, LanguageText(L"REG", 1), MB_OK | MB_ICONWARNING);
 }
 
@@ -193,7 +194,7 @@ void OnFixEnd(HWND list, const FixRun &fix) {
     InvalidateRect(list, nullptr, TRUE);
     ShowProgress(false);
     g.busy = false;
-    if (g_undoSetsChanged) g_undoSetsChanged();
+    UndoSetsChanged();
     const bool remain = !g.findings.empty();
     EnableWindow(MainControl(IDC_REG_FIX_ALL), remain);
     EnableWindow(MainControl(IDC_REG_FIX_SELECTED), remain);

@@ -74,8 +74,6 @@ std::wstring ParentPath(const std::wstring &path) {
 // a root, it is never pruned.
 constexpr size_t kClassesKeptLevels = 3;
 
-void (*g_undoSetsChanged)() = nullptr;
-
 UndoSet NewUndoSet(const std::wstring &kind, const std::wstring &undoFolder) {
     UndoSet set;
     set.undoFolder = undoFolder.empty() ? Paths().UndoFolder : undoFolder;

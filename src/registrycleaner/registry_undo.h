@@ -60,11 +60,3 @@ UndoOutcome RemoveKeyTreeWithUndo(HKEY hive, const std::wstring &path, const std
 void ResolveClassesKey(HKEY &hive, std::wstring &path, const std::wstring *valueName);
 
 } // namespace nv
-
-namespace nv {
-
-// Called on the user-interface thread after a run that may have written undo sets, so that the list of undo
-// sets is read again. The page that shows that list sets it; null while there is none.
-extern void (*g_undoSetsChanged)();
-
-} // namespace nv

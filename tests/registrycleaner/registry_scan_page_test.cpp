@@ -1,6 +1,6 @@
 // The scan tab of the Registry Cleaner page driven like a user would, with the whole program in the test
 // process: the methods list and its ticks, a scan over fixture keys that fills the virtual results list,
-// the status texts and the key exclusion added from the results.
+// the status texts and the key exclusion added from the results (and unticked again).
 #include "app/app_state.h"
 #include "app/ask.h"
 #include "app/paths.h"
@@ -11,6 +11,7 @@
 #include "registrycleaner/registry_undo.h"
 #include "res/resource.h"
 #include "support/launch_recorder.h"
+#include "support/modal_dialog.h"
 #include "support/program_fixture.h"
 #include <commctrl.h>
 
@@ -132,13 +133,24 @@ TEST_F(RegistryScanPageTest, ScanListsFindingsInShortKeyNotationWithStatusTexts)
         ListView_SetItemState(results, 0, 0, LVIS_SELECTED);
     }
 
-    // The next scan sees the key excluded from the results.
+    // The next scan sees the key excluded from the results: the add dialog opens with the finding's key.
     ListView_SetItemState(results, 1, LVIS_SELECTED, LVIS_SELECTED);
-    Command(IDM_REG_ADD_EXCLUSION);
+    std::wstring prefilled;
+    nvtest::RunModal([&] { Command(IDM_REG_ADD_EXCLUSION); },
+                     [&](HWND dialog) {
+                         prefilled = nvtest::ItemText(dialog, IDC_ADDREG_TEXT);
+                         nvtest::Press(dialog, IDOK);
+                     });
+    EXPECT_EQ(prefilled, prefix + L"\\Soft\\Empty");
     EXPECT_EQ(ReadSettingText(regclean::kKeyExclusionSection, L"0", L"", 1100), L"1" + prefix + L"\\Soft\\Empty");
     Command(IDC_REG_SCAN);
     ASSERT_TRUE(PumpUntil([] { return !regclean::ScanTabBusy(); }));
     EXPECT_EQ(ListView_GetItemCount(results), 1);
+    // Unticked on the options tab, the exclusion no longer counts.
+    ListView_SetCheckState(Control(IDC_REG_KEY_EXCLUSIONS), 0, FALSE);
+    Command(IDC_REG_SCAN);
+    ASSERT_TRUE(PumpUntil([] { return !regclean::ScanTabBusy(); }));
+    EXPECT_EQ(ListView_GetItemCount(results), 2);
 }
 
 TEST_F(RegistryScanPageTest, NoTickedMethodEndsWithZeroFindingsAndADisabledList) {
