@@ -167,8 +167,6 @@ TEST_F(RegistryScanPageTest, NoTickedMethodEndsWithZeroFindingsAndADisabledList)
     EXPECT_EQ(SendMessageW(Control(IDC_REG_PROGRESS), PBM_GETRANGE, FALSE, 0), 1) << "one step: the end";
 }
 
-int g_refreshes = 0;
-
 size_t FolderEntries(const std::wstring &folder) {
     size_t count = 0;
     WIN32_FIND_DATAW data;
@@ -187,8 +185,6 @@ TEST_F(RegistryScanPageTest, FixSelectedAndFixAllRemoveOnlyWhatTheirUndoEntryCov
     ASSERT_TRUE(PumpUntil([] { return !regclean::ScanTabBusy(); }));
     ASSERT_EQ(ListView_GetItemCount(results), 2);
     EXPECT_TRUE(IsWindowEnabled(Control(IDC_REG_FIX_ALL)));
-    g_refreshes = 0;
-    g_undoSetsChanged = [] { ++g_refreshes; };
     std::vector<std::wstring> asked;
     int answer = IDYES;
     SetAskHook([&](const std::wstring &text, const std::wstring &, UINT) {
@@ -215,8 +211,8 @@ TEST_F(RegistryScanPageTest, FixSelectedAndFixAllRemoveOnlyWhatTheirUndoEntryCov
     ASSERT_EQ(ListView_GetItemCount(results), 1);
     EXPECT_EQ(Cell(results, 0, 1), L"gone");
     EXPECT_FALSE(OpenRegKey(HKEY_CURRENT_USER, key_->path() + L"\\Soft", KEY_READ)) << "removed, and its empty parent";
-    EXPECT_EQ(g_refreshes, 1);
     EXPECT_EQ(FolderEntries(undo), 1u) << "the missing undo folder was made, with one set";
+    EXPECT_EQ(ListView_GetItemCount(Control(IDC_REG_UNDO_SETS)), 1) << "the undo list shows the new set";
     EXPECT_EQ(asked.size(), 2u) << "the warning and the question: no message about kept entries";
 
     // Fix all answered no: nothing changes.
@@ -250,7 +246,6 @@ TEST_F(RegistryScanPageTest, FixSelectedAndFixAllRemoveOnlyWhatTheirUndoEntryCov
     EXPECT_TRUE(ReadRegText(walk.get(), L"here").has_value());
     EXPECT_EQ(StatusText(1), std::wstring(ReadLanguageText(L"REG", 148)));
     SetAskHook(nullptr);
-    g_undoSetsChanged = nullptr;
 }
 
 } // namespace
