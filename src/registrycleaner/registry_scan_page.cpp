@@ -367,14 +367,6 @@ void OpenSelectedInRegistryEditor() {
 }
 
 // The key of the selected finding goes to the end of the key exclusion list, ticked.
-void AddSelectedToExclusions() {
-    const int row = SelectedRow();
-    if (row < 0) return;
-    const std::vector<RuleRow> rows = ReadPlainRuleSection(kKeyExclusionSection);
-    const std::wstring value = FormatPlainRuleValue({true, g.findings[row].key});
-    WriteSettingText(kKeyExclusionSection, std::to_wstring(rows.size()).c_str(), value.c_str());
-}
-
 // ---- the lists ----
 
 void FillMethods(HWND list) {
@@ -493,7 +485,6 @@ bool ScanTabCommand(WORD id, WORD code) {
     case IDC_REG_FIX_SELECTED: StartFix(false); return true;
     case IDC_REG_OPEN_REGEDIT: OpenSelectedInRegistryEditor(); return true;
     case IDC_REG_SCAN_HELP: OpenHelp(App().mainWindow, 12); return true;
-    case IDM_REG_ADD_EXCLUSION: AddSelectedToExclusions(); return true;
     default: return false;
     }
 }
@@ -514,8 +505,11 @@ bool ScanTabContextMenu(HWND control, POINT screen) {
     if (control != Results()) return false;
     if (screen.x == -1 && screen.y == -1) GetCursorPos(&screen);
     if (SelectedRow() < 0) return true;
-    ShowListMenu({{IDC_REG_OPEN_REGEDIT, L"REG", 46}, {0, nullptr, 0}, {IDM_REG_ADD_EXCLUSION, L"REG", 182}}, L"Keys",
-                 screen);
+    ShowListMenu({{IDC_REG_OPEN_REGEDIT, L"REG", 46},
+                  {IDC_REG_FIX_SELECTED, L"REG", 44},
+                  {0, nullptr, 0},
+                  {IDM_REG_ADD_EXCLUSION, L"REG", 182}},
+                 L"Keys", screen);
     return true;
 }
 
