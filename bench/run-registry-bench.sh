@@ -10,12 +10,4 @@ runs=${1:-5}
 build=${NORVANE_BUILD_DIR:-$here/build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target registry_scan_bench >/dev/null
-scripts/make-prefix.sh "$build/wine-test" "$build/sandbox" null test-drives
-export NORVANE_WINE_ROOT="$build/wine-test"
-. scripts/wine-env.sh
-"$WINESERVER_BIN" -p </dev/null >/dev/null 2>&1
-"$WINE_BIN" cmd /c exit </dev/null >/dev/null 2>&1 || true
-status=0
-scripts/winerun.sh --root "$build/wine-test" "$build/sandbox/bin/registry_scan_bench.exe" "$runs" | tr -d '\r' || status=$?
-"$WINESERVER_BIN" -k >/dev/null 2>&1 || true
-exit $status
+exec bench/in-test-prefix.sh registry_scan_bench "$runs"
