@@ -98,9 +98,11 @@ StartupListCounts ReadStartupListCounts() {
 }
 
 int FirstRunGrade() {
-    const int grade = ReadSettingInt(L"SYSFILES", L"LastDay", 0) == 0 ? 1 : 0;
-    WriteSettingInt(L"SYSFILES", L"LastDay", static_cast<int>(time(nullptr) / 86400));
-    return grade;
+    const int stored = ReadSettingInt(L"SYSFILES", L"LastDay", 0);
+    const int today = static_cast<int>(time(nullptr) / 86400);
+    // The same day again needs no write: the settings file stays untouched on every later visit of the day.
+    if (stored != today) WriteSettingInt(L"SYSFILES", L"LastDay", today);
+    return stored == 0 ? 1 : 0;
 }
 
 int RegistryGrade() {

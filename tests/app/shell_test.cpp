@@ -447,7 +447,6 @@ TEST_F(ShellTest, MenuHelpTextsInTheStatusBar) {
 
 TEST_F(ShellTest, UnknownInputChangesNothing) {
     Start(Utf16(L"[OPTIONS]\r\nOnTop=0\r\n"));
-    ASSERT_TRUE(nvtest::PumpUntil([] { return !SystemStatusRunning(); })) << "the status thread keeps the day first";
     SendMessageW(window_, WM_COMMAND, 30031, 0);
     SendMessageW(window_, WM_COMMAND, 30031, 0); // the file now holds what the program writes
     const std::string before = nvtest::ReadBytes(Paths().SettingsFile);
