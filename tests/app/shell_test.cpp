@@ -349,7 +349,7 @@ TEST_F(ShellTest, PagesSwitchByToolBarMenuAndKeyboard) {
 }
 
 TEST_F(ShellTest, LayoutFollowsTheWindowSize) {
-    Start(nullptr);
+    Start(Utf16(L"[OPTIONS]\r\nShowSysStat=0\r\n")); // the meter switched off keeps its layout width
     const SIZE def = App().defaultWindowSize;
     RECT placed;
     GetWindowRect(window_, &placed);
