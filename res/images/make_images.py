@@ -4,6 +4,7 @@ script that embeds them. build-images.sh turns the SVGs into .ico and .bmp files
 
     make_images.py OUTPUT_DIR
 """
+import math
 import os
 import sys
 
@@ -64,7 +65,17 @@ GLYPHS = {
     'list': '<path d="M22 18 H52 M22 32 H52 M22 46 H52" {s}/><circle cx="12" cy="18" r="2" {s}/><circle cx="12" cy="32" r="2" {s}/>'
             '<circle cx="12" cy="46" r="2" {s}/>',
     'notepad': '<rect x="14" y="10" width="36" height="46" rx="3" {s}/><path d="M22 22 H42 M22 32 H42 M22 42 H36" {s}/>',
+    'warn': '<path d="M32 10 L56 52 H8 Z M32 26 V38" {s}/><circle cx="32" cy="45" r="1.5" {s}/>',
+    'cross': '<path d="M18 18 L46 46 M46 18 L18 46" {s}/>',
+    'meteroff': '<path d="M10 44 A22 22 0 1 1 54 44" {s}/><circle cx="32" cy="44" r="3" {s}/>',
 }
+
+# The status gauge: eleven needle positions from the far left (worst) to the far right (best).
+for step in range(11):
+    angle = math.pi * (1 - step / 10)
+    x, y = 32 + 20 * math.cos(angle), 44 - 20 * math.sin(angle)
+    GLYPHS[f'gauge{step}'] = (f'<path d="M10 44 A22 22 0 1 1 54 44" {{s}}/><path d="M32 44 L{x:.1f} {y:.1f}" {{s}}/>'
+                              f'<circle cx="32" cy="44" r="3" {{s}}/>')
 
 PALETTE = {
     'blue': ('#3fa9f5', '#0b4f8a'), 'green': ('#5fd38d', '#17753c'), 'orange': ('#ffb45e', '#b85b0c'),
@@ -128,9 +139,15 @@ for i, (glyph, colour) in enumerate(TOOLS):
     ICONS[20278 + i] = (glyph, colour)
 ICONS[20342] = ICONS[20343] = ('duplicates', 'gold')
 # Home page.
-ICONS.update({20290: ('meter', 'green'), 20302: ('update', 'blue'), 20307: ('update', 'orange'),
+ICONS.update({20302: ('update', 'blue'), 20307: ('update', 'orange'),
               20303: ('help', 'blue'), 20301: ('help', 'teal'), 20287: ('book', 'blue'), 20007: ('help', 'blue'),
               20356: ('info', 'slate')})
+# The status meter's gauge steps (red for a poor score to green for a good one), the meter switched off,
+# and the status dialog's grade icons from fine (20358) to poor (20314).
+for step in range(11):
+    ICONS[20290 + step] = (f'gauge{step}', (['red'] * 3 + ['orange'] * 3 + ['gold'] * 2 + ['green'] * 3)[step])
+ICONS.update({10017: ('meteroff', 'slate'), 20358: ('check', 'green'), 20313: ('check', 'teal'),
+              20312: ('info', 'gold'), 20311: ('warn', 'orange'), 20314: ('cross', 'red')})
 # Junk Files rule lists: masks, junk folders, exclusions.
 ICONS.update({20046: ('document', 'green'), 20047: ('folder', 'orange'), 20040: ('shield', 'blue')})
 # Shortcut column: small, medium and large forms of each Windows tool.

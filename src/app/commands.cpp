@@ -11,6 +11,7 @@
 #include "app/paths.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/system_monitor.h"
 #include "platform/files.h"
 #include "platform/launch.h"
 #include "ui/button_ex.h"
@@ -188,14 +189,21 @@ bool HandleCommand(HWND window, WORD id, WORD code, HWND control) {
         Ask(window, ReadLanguageText(L"MAINPAGE", 115), caption, MB_ICONWARNING | MB_OK);
         return true;
     }
-    case 30038: ToggleOption(MainMenu(), 30038, L"SystemTray"); return true;
+    case 30038:
+        ToggleOption(MainMenu(), 30038, L"SystemTray");
+        UpdateTrayIcon();
+        return true;
     case 30039: ToggleProtect(window); return true;
     case 30040: PostMessageW(window, WM_CLOSE, 0, 0); return true;
     case 30042: OpenRunDialog(); return true;
     case 30048: ShellOpen(kMakerHomePage); return true;
     case 30049: ShellOpen(kMakerSupportMail); return true;
     case 30050: ShowAboutDialog(window); return true;
-    case 30052: ToggleOption(MainMenu(), 30052, L"ShowSysStat"); return true;
+    case 30052:
+        ToggleOption(MainMenu(), 30052, L"ShowSysStat");
+        StartSystemStatus();
+        return true;
+    case 20290: ShowStatusDialog(window); return true;
     default: return false;
     }
 }

@@ -2,6 +2,7 @@
 #include "app/app_state.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/system_monitor.h"
 #include "app/text_format.h"
 #include "app/commands.h"
 #include "app/menu.h"
@@ -10,6 +11,7 @@
 #include "ui/button_ex.h"
 #include "ui/list_sort.h"
 #include "ui/menu_banner.h"
+#include "sysinfo/system_info_list.h"
 #include <windowsx.h>
 #include "platform/registry.h"
 #include "res/resource.h"
@@ -20,8 +22,6 @@
 namespace nv {
 
 namespace {
-
-std::wstring g_uptimeFormat;
 
 constexpr wchar_t kProgramKey[] = L"SOFTWARE\\Quillmark Software\\Norvane\\";
 
@@ -159,16 +159,11 @@ void SetStatusText(int part, const wchar_t *text) {
 }
 
 void UpdateUptimeText() {
-    const unsigned long long ticks = GetTickCount();
-    const long long hours = ticks / 3600000;
-    const long long minutes = (ticks / 1000 % 3600) / 60;
-    const long long seconds = (ticks / 1000 % 3600) % 60;
-    SetStatusText(1, FormatText(g_uptimeFormat, {hours, minutes, seconds}).c_str());
+    SetStatusText(1, UptimeText(CurrentTicks(), ReadLanguageText(L"MAINPAGE", 126)).c_str());
 }
 
 void StartUptimeTimer() {
     SetTimer(App().mainWindow, kTimerUptime, 1000, nullptr);
-    g_uptimeFormat = ReadLanguageText(L"MAINPAGE", 126);
     UpdateUptimeText();
 }
 
@@ -212,6 +207,7 @@ void RunShutdown(HWND window) {
     StopAndWaitForWorkers(kWorkerEndWaitMs);
     ApplyTransparency(window, 0);
     WriteLastRun();
+    RemoveTrayIcon();
     SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, App().savedScreenSaverState, nullptr, SPIF_SENDCHANGE);
     SaveGeometry(window);
     KillTimer(window, kTimerUptime);
@@ -219,6 +215,7 @@ void RunShutdown(HWND window) {
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT result; HandleMonitorMessage(window, message, wParam, lParam, result)) return result;
     switch (message) {
     case WM_CLOSE:
     case WM_DESTROY: RunShutdown(window); return 0;
@@ -273,15 +270,11 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return OnColourStatic(window, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_SYSCOLORCHANGE: ForwardColourChange(window); return 0;
     case WM_MOUSEMOVE: OnMouseMove(); return 0;
-    case kTrayMessage:
-        if (lParam == WM_LBUTTONDBLCLK) {
-            ShowWindow(window, SW_RESTORE);
-            SetForegroundWindow(window);
-            UpdateWindow(window);
-        }
-        return 1;
     case WM_TIMER:
-        if (wParam == kTimerUptime && App().currentPage == 0) UpdateUptimeText();
+        if (wParam == kTimerUptime && App().currentPage == 0) {
+            UpdateUptimeText();
+            RenewMemoryRows();
+        }
         return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/menu.h"
 #include "app/settings.h"
+#include "app/system_monitor.h"
 
 namespace nv {
 
@@ -106,6 +107,7 @@ void PageSwitch(int page) {
         app.currentPage = HomePage;
         LayoutCurrentPage();
         ShowPage(true);
+        StartSystemStatus();
         return;
     }
     const PageOps &ops = PageOf(page);

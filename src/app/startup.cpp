@@ -11,6 +11,7 @@
 #include "app/tool_pages.h"
 #include "ui/button_ex.h"
 #include "app/settings.h"
+#include "app/system_monitor.h"
 #include "platform/handles.h"
 #include "platform/registry.h"
 #include "res/resource.h"
@@ -280,6 +281,10 @@ bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &opt
     ShowWindow(g_app.mainWindow, showCommand);
     UpdateWindow(g_app.mainWindow);
     StartupMark("22 window shown");
+    // 14 (the tray icon) and the system list's facts: once the window is on the screen, the facts from a
+    // worker, so that neither holds up the window.
+    BeginSystemMonitor();
+    StartupMark("14 tray icon, system facts started");
     // 13, 16, 20: the drive table, then every tool makes its page once, hidden, while the splash names it;
     // then the pages are laid out for the window's size and the splash goes. No message has been taken from the queue
     // since the window was shown, so no click or key reaches the window before every page exists.
@@ -296,8 +301,10 @@ bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &opt
     // 23
     if (options.runPasswordLock && ReadSettingInt(L"OPTIONS", L"Protect", 0) != 0) PasswordLock(g_app.mainWindow);
     StartupMark("23 password lock");
-    // 24-25: the system-status thread and the update blinker start here once the home page has its meter
-    // and the update check exists.
+    // 24
+    StartSystemStatus();
+    StartupMark("24 system status");
+    // 25: the update blinker starts here once the update check exists.
     return true;
 }
 

@@ -7,9 +7,13 @@
 #include "app/paths.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/system_monitor.h"
+#include "app/workers.h"
+#include "platform/registry.h"
 #include "app/text_format.h"
 #include "res/resource.h"
 #include "support/modal_dialog.h"
+#include "support/program_fixture.h"
 #include "support/test_support.h"
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -462,6 +466,57 @@ TEST_F(SearchTest, ShowsItsFixedTextsAndCancelChangesNothing) {
                          }));
     EXPECT_EQ(Ticks(), "---x");
     EXPECT_TRUE(asked_.empty());
+}
+
+// ---- system status ----
+
+TEST_F(DialogTest, StatusShowsEachGradeTheGaugeAndTheVerdictAndTheLastRun) {
+    {
+        UniqueKey key = CreateRegKey(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quillmark Software\\Norvane\\", KEY_ALL_ACCESS);
+        ASSERT_TRUE(key);
+        WriteRegDword(key.get(), L"LastRun", 1700000000);
+    }
+    const std::wstring checking = Mainpage(195);
+    HWND dialog = RunModal(
+        [&] { ShowStatusDialog(main_); },
+        [&](HWND dialog) {
+            EXPECT_EQ(WindowText(dialog), Mainpage(182));
+            EXPECT_EQ(ItemText(dialog, IDC_STATUS_TEMP_HEADING), Mainpage(183));
+            EXPECT_EQ(ItemText(dialog, IDC_STATUS_REG_HEADING), Mainpage(184));
+            EXPECT_EQ(ItemText(dialog, IDC_STATUS_STARTUP_HEADING), Mainpage(185));
+            EXPECT_TRUE(nvtest::PumpUntil([&] { return ItemText(dialog, IDC_STATUS_VERDICT) != checking; }, 60000))
+                << "the worker never gave its verdict";
+            EXPECT_EQ(ItemText(dialog, IDC_STATUS_LAST_RUN), Mainpage(175) + L"Tue 22:13 - November 14, 2023");
+            // A first run (no LastDay) never shows a clean temporary folder or registry with the best grade.
+            EXPECT_TRUE(ItemText(dialog, IDC_STATUS_TEMP_TEXT) == Mainpage(189) ||
+                        ItemText(dialog, IDC_STATUS_TEMP_TEXT) == Mainpage(188) ||
+                        ItemText(dialog, IDC_STATUS_TEMP_TEXT) == Mainpage(187));
+            EXPECT_NE(ItemText(dialog, IDC_STATUS_REG_TEXT), Mainpage(186));
+            EXPECT_EQ(ItemText(dialog, IDC_STATUS_STARTUP_TEXT), Mainpage(194)) << "no startup list: no entries";
+            const std::wstring verdict = ItemText(dialog, IDC_STATUS_VERDICT);
+            EXPECT_TRUE(verdict == Mainpage(178) || verdict == Mainpage(179) || verdict == Mainpage(180) ||
+                        verdict == Mainpage(181))
+                << verdict;
+            EXPECT_NE(verdict, Mainpage(178)) << "on a first run clean grades count 1: the score is at most 10";
+            EXPECT_TRUE(SendDlgItemMessageW(dialog, IDC_STATUS_GAUGE, STM_GETICON, 0, 0));
+            Press(dialog, IDOK);
+        });
+    EXPECT_TRUE(dialog);
+    EXPECT_NE(ReadSettingInt(L"SYSFILES", L"LastDay", 0), 0) << "the evaluation keeps the day";
+}
+
+TEST_F(DialogTest, StatusClosedAtOnceLeavesItsWorkerToEndByItself) {
+    HWND dialog = RunModal([&] { ShowStatusDialog(main_); }, [](HWND dialog) { Press(dialog, IDCANCEL); });
+    EXPECT_TRUE(dialog);
+    EXPECT_TRUE(nvtest::PumpUntil([] { return RunningWorkers() == 0; }, 60000)) << "the worker outlived the dialog";
+}
+
+TEST(StatusLastRun, KeyMissingOrTimeShown) {
+    InitPaths(nvtest::MakeProgramFolder(L"last_run"));
+    EXPECT_EQ(LastRunText(false, 1700000000), LanguageText(L"MAINPAGE", 176));
+    EXPECT_EQ(LastRunText(true, 0), LanguageText(L"MAINPAGE", 175) + L"Thu 00:00 - January 01, 1970")
+        << "LastRun absent counts 0";
+    EXPECT_EQ(LastRunText(true, 0xFFFFFFFF), LanguageText(L"MAINPAGE", 175) + L"Sun 06:28 - February 07, 2106");
 }
 
 // ---- start-up ----

@@ -8,8 +8,11 @@
 #include "app/pages.h"
 #include "app/paths.h"
 #include "app/settings.h"
+#include "app/system_monitor.h"
+#include "app/system_status.h"
 #include "platform/launch.h"
 #include "res/resource.h"
+#include "sysinfo/system_info_list.h"
 #include "support/program_fixture.h"
 #include "ui/button_ex.h"
 #include "ui/menu_banner.h"
@@ -350,7 +353,7 @@ TEST_F(ShellTest, PagesSwitchByToolBarMenuAndKeyboard) {
 }
 
 TEST_F(ShellTest, LayoutFollowsTheWindowSize) {
-    Start(nullptr);
+    Start(Utf16(L"[OPTIONS]\r\nShowSysStat=0\r\n")); // the meter switched off keeps its layout width
     const SIZE def = App().defaultWindowSize;
     RECT placed;
     GetWindowRect(window_, &placed);
@@ -474,6 +477,155 @@ TEST_F(ShellTest, UnknownInputChangesNothing) {
     App().extraHeight = -40;
     LayoutHiddenPages();
     SendMessageW(window_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(400, 300));
+    Close();
+}
+
+// ---- the system monitor: system list, uptime, tray icon, status meter ----
+
+std::wstring ListText(HWND list, int row, int column) {
+    wchar_t text[1100] = L"";
+    ListView_GetItemText(list, row, column, text, 1100);
+    return text;
+}
+
+int RowOfLabel(HWND list, int key) {
+    const std::wstring label = LanguageText(L"MAINPAGE", key);
+    for (int row = 0; row < ListView_GetItemCount(list); ++row)
+        if (ListText(list, row, 0) == label) return row;
+    return -1;
+}
+
+ULONGLONG FiftyDays() {
+    return 50ull * 86400000 + 3723000;
+}
+
+TEST_F(ShellTest, SystemListFilledAfterTheWindowShowsAndRenewedEverySecond) {
+    Start(nullptr);
+    HWND list = GetDlgItem(window_, kSystemList);
+    ASSERT_TRUE(nvtest::PumpUntil([&] { return ListView_GetItemCount(list) > 0; })) << "no facts arrived";
+    EXPECT_TRUE(ListView_GetImageList(list, LVSIL_SMALL)) << "the rows have their icon";
+    const int memory = FirstMemoryRow();
+    ASSERT_GE(memory, 0);
+    EXPECT_EQ(ListText(list, memory, 0), LanguageText(L"MAINPAGE", 48));
+    EXPECT_EQ(ListText(list, memory + 1, 0), LanguageText(L"MAINPAGE", 49));
+    EXPECT_EQ(ListText(list, memory + 2, 0), LanguageText(L"MAINPAGE", 50));
+    EXPECT_EQ(ListText(list, 0, 0), LanguageText(L"MAINPAGE", 55));
+    const int clock = RowOfLabel(list, 40);
+    ASSERT_GE(clock, 0);
+    EXPECT_TRUE(nvtest::PumpUntil([&] { return ListText(list, clock, 1).find(L" MHz") != std::wstring::npos; }))
+        << "the clock probe's answer completes its row";
+
+    // The timer renews the memory rows and the uptime, with the formats the language file holds now.
+    const std::wstring lang = Paths().LanguageFile;
+    WritePrivateProfileStringW(L"MAINPAGE", L"51", L"free %s / used %s", lang.c_str());
+    WritePrivateProfileStringW(L"MAINPAGE", L"126", L"up %d:%.2d:%.2d", lang.c_str());
+    SetTickSource(&FiftyDays);
+    SendMessageW(window_, WM_TIMER, kTimerUptime, 0);
+    SetTickSource(nullptr);
+    for (int row = memory; row < memory + 3; ++row)
+        EXPECT_EQ(ListText(list, row, 1).rfind(L"free ", 0), 0u) << ListText(list, row, 1);
+    EXPECT_EQ(StatusText(1), L"up 1201:02:03") << "the 64-bit tick count goes past 49.7 days";
+
+    // Away from home the timer leaves both alone.
+    SimulateClick(20026);
+    SetStatusText(1, L"page");
+    ListView_SetItemText(list, memory, 1, const_cast<wchar_t *>(L"kept"));
+    SendMessageW(window_, WM_TIMER, kTimerUptime, 0);
+    EXPECT_EQ(StatusText(1), L"page");
+    EXPECT_EQ(ListText(list, memory, 1), L"kept");
+    Close();
+}
+
+TEST_F(ShellTest, TrayIconMenuAndMinimisingOnlyWithAnIcon) {
+    Start(Utf16(L"[OPTIONS]\r\nSystemTray=1\r\n")); // as shipped
+    // No display: the icon cannot be added, so minimising must leave a window the user can reach.
+    EXPECT_FALSE(App().trayIconShown);
+    ShowWindow(window_, SW_MINIMIZE);
+    EXPECT_TRUE(IsWindowVisible(window_)) << "no icon, no hide";
+    ShowWindow(window_, SW_RESTORE);
+
+    // With an icon, minimising hides the window and the icon's double click and its menu bring it back.
+    App().trayIconShown = true;
+    ShowWindow(window_, SW_MINIMIZE);
+    EXPECT_FALSE(IsWindowVisible(window_));
+    SendMessageW(window_, kTrayMessage, 0, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(IsWindowVisible(window_));
+    EXPECT_FALSE(IsIconic(window_));
+    ShowWindow(window_, SW_MINIMIZE);
+    RunTrayCommand(kTrayOpen);
+    EXPECT_TRUE(IsWindowVisible(window_));
+    EXPECT_FALSE(IsIconic(window_));
+
+    HMENU menu = BuildTrayMenu();
+    EXPECT_EQ(ItemIds(menu), (std::vector<int>{static_cast<int>(kTrayOpen), 0, static_cast<int>(kTrayExit)}));
+    wchar_t text[100] = L"";
+    GetMenuStringW(menu, kTrayOpen, text, 100, MF_BYCOMMAND);
+    EXPECT_EQ(std::wstring(text), LanguageText(L"MAINPAGE", 205));
+    GetMenuStringW(menu, kTrayExit, text, 100, MF_BYCOMMAND);
+    EXPECT_EQ(std::wstring(text), LanguageText(L"MAINPAGE", 206));
+    DestroyMenu(menu);
+
+    // The option removes the icon; turned on again the add is tried again (and fails here). A new taskbar
+    // is told again too.
+    SendMessageW(window_, WM_COMMAND, 30038, 0);
+    EXPECT_EQ(ReadSettingInt(L"OPTIONS", L"SystemTray", 1), 0);
+    EXPECT_FALSE(App().trayIconShown);
+    ShowWindow(window_, SW_MINIMIZE);
+    EXPECT_TRUE(IsWindowVisible(window_)) << "the option is off";
+    ShowWindow(window_, SW_RESTORE);
+    SendMessageW(window_, WM_COMMAND, 30038, 0);
+    EXPECT_EQ(ReadSettingInt(L"OPTIONS", L"SystemTray", 0), 1);
+    EXPECT_FALSE(App().trayIconShown);
+    SendMessageW(window_, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_FALSE(App().trayIconShown);
+
+    // Exit from the tray menu closes the program the normal way.
+    RunTrayCommand(kTrayExit);
+    EXPECT_EQ(nv::RunMessageLoop(), 0);
+    EXPECT_NE(ReadSettingText(L"SIZE", L"Left", L"<absent>", 20), L"<absent>") << "the shutdown steps ran";
+}
+
+// Run only on a display (the tray_icon_display test starts this program under Xvfb with the variable set):
+// there the icon is really added, minimising hides the window, and the option and the end remove the icon.
+TEST_F(ShellTest, TrayIconOnADisplay) {
+    if (!GetEnvironmentVariableW(L"NORVANE_TRAY_DISPLAY", nullptr, 0)) GTEST_SKIP() << "needs a display";
+    Start(Utf16(L"[OPTIONS]\r\nSystemTray=1\r\n"));
+    ASSERT_TRUE(App().trayIconShown) << "the icon was not added";
+    ShowWindow(window_, SW_MINIMIZE);
+    EXPECT_FALSE(IsWindowVisible(window_));
+    SendMessageW(window_, kTrayMessage, 0, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(IsWindowVisible(window_));
+    SendMessageW(window_, WM_COMMAND, 30038, 0);
+    EXPECT_FALSE(App().trayIconShown);
+    SendMessageW(window_, WM_COMMAND, 30038, 0);
+    EXPECT_TRUE(App().trayIconShown) << "turned on again, the icon comes back";
+    Close();
+    EXPECT_FALSE(App().trayIconShown) << "the end removes the icon";
+}
+
+TEST_F(ShellTest, MeterAnimatesToTheScoreAndShowsWhenItIsOff) {
+    Start(nullptr);
+    // ShowSysStat absent: the thread's default animates the meter.
+    ASSERT_TRUE(nvtest::PumpUntil([] { return !SystemStatusRunning() && CurrentMeterIcon() != 0; }));
+    EXPECT_GE(CurrentMeterIcon(), 20290);
+    EXPECT_LE(CurrentMeterIcon(), 20299) << "a first run never reaches the last step";
+    EXPECT_EQ(ChildRect(20290).right - ChildRect(20290).left, 140);
+    EXPECT_NE(ReadSettingInt(L"SYSFILES", L"LastDay", 0), 0);
+
+    // The option turned on and off again: the second toggle switches the meter off.
+    SendMessageW(window_, WM_COMMAND, 30052, 0);
+    ASSERT_TRUE(nvtest::PumpUntil([] { return !SystemStatusRunning(); }));
+    SendMessageW(window_, WM_COMMAND, 30052, 0);
+    EXPECT_EQ(ReadSettingInt(L"OPTIONS", L"ShowSysStat", 1), 0);
+    ASSERT_TRUE(nvtest::PumpUntil([] { return CurrentMeterIcon() == kMeterOffIcon; }));
+    EXPECT_EQ(ChildRect(20290).right - ChildRect(20290).left, 90);
+
+    // Going home runs the thread again, with the option as it is then.
+    SimulateClick(20026);
+    WriteSettingInt(L"OPTIONS", L"ShowSysStat", 1);
+    SendMessageW(window_, WM_COMMAND, 30008, 0);
+    ASSERT_TRUE(nvtest::PumpUntil([] { return !SystemStatusRunning() && CurrentMeterIcon() != kMeterOffIcon; }));
+    EXPECT_GE(CurrentMeterIcon(), 20290);
     Close();
 }
 

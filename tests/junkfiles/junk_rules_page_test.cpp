@@ -16,6 +16,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 #include <windowsx.h>
+#include <ctime>
 #include <functional>
 #include <optional>
 
@@ -352,7 +353,10 @@ TEST_F(RulesPageTest, CorruptRuleSectionsLoadWhatTheyCanAndWriteNothing) {
         L"[TRASHFOLDERS]\r\n0=>\r\n1=1\r\n2=1D:\\work\\x\r\n"
         L"[TRASHCHECK]\r\n0=yes\r\n1=-5\r\n2=1 1\r\n99999999999999999999=1\r\n"
         L"[EXCLUDEFOLDERS]\r\n0\r\n1=1\\keep\\>hidden behind a key without value\r\n"
-        L"[SFOPTIONS]\r\nRemove=banana\r\nLogfiles=2\r\nCleanDir=x1\r\n";
+        L"[SFOPTIONS]\r\nRemove=banana\r\nLogfiles=2\r\nCleanDir=x1\r\n"
+        // The status meter keeps the day it last graded the system: today's is there already.
+        L"[SYSFILES]\r\nLastDay=" +
+        std::to_wstring(time(nullptr) / 86400) + L"\r\n";
     Prepare(nullptr);
     nvtest::WriteBytes(folder_ + L"\\norvane.ini", Utf16(corrupt));
     const std::string before = nvtest::ReadBytes(folder_ + L"\\norvane.ini");

@@ -3,6 +3,7 @@
 #pragma once
 #include "app/app_state.h"
 #include "app/startup.h"
+#include "app/system_monitor.h"
 #include "support/test_support.h"
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -60,6 +61,9 @@ protected:
         ASSERT_TRUE(nv::StartNorvane(GetModuleHandleW(nullptr), show, options));
         window_ = nv::App().mainWindow;
         ASSERT_TRUE(IsWindow(window_));
+        // The status thread of start-up keeps the day in the settings file: tests that compare the file
+        // begin after it.
+        ASSERT_TRUE(PumpUntil([] { return !nv::SystemStatusRunning(); })) << "the status thread never ended";
     }
 
     // Destroys the window (whose WM_DESTROY runs the shutdown steps again) and drops what that queued.

@@ -1,0 +1,110 @@
+#include "sysinfo/system_info_list.h"
+#include "app/app_state.h"
+#include "app/settings.h"
+#include "app/system_status.h"
+#include "app/worker_messages.h"
+#include "app/workers.h"
+#include <commctrl.h>
+
+namespace nv {
+
+namespace {
+
+enum : UINT {
+    kRowsMessage = kSystemMonitorMessageFirst, // lParam: SystemInfo
+    kRowTextMessage,                           // wParam: row, lParam: std::wstring
+};
+
+int g_firstMemoryRow = -1;
+constexpr int kListIcon = 20356;
+
+bool Stopping() {
+    return StatusStopState().load() == ScanStates::StopRequested;
+}
+
+void CollectWorker(WorkerScope, HWND window, bool withProbes) {
+    try {
+        const MachineFacts facts = ReadMachineFacts();
+        auto info = std::make_unique<SystemInfo>(
+            CollectSystemInfo(facts, SystemInfoPlaces{}, LanguageText(L"MAINPAGE", 32), LanguageText(L"MAINPAGE", 51)));
+        const SystemInfoIndexes indexes = info->indexes;
+        const std::wstring pageFiles = info->pageFiles;
+        if (!PostPayload(window, kRowsMessage, 0, std::move(info)) || !withProbes || Stopping()) return;
+        PostPayload(window, kRowTextMessage, static_cast<WPARAM>(indexes.clock),
+                    std::make_unique<std::wstring>(ClockText(CpuSpeedProbe())));
+        if (indexes.pageFiles < 0 || Stopping()) return;
+        if (const ULONGLONG size = PageFileSizeQuery())
+            PostPayload(window, kRowTextMessage, static_cast<WPARAM>(indexes.pageFiles),
+                        std::make_unique<std::wstring>(PageFileText(pageFiles, size, LanguageText(L"FILE", 4))));
+    } catch (...) {
+        // Out of memory: the list stays as it is.
+    }
+}
+
+void SetRowText(HWND list, int row, const std::wstring &text) {
+    if (row < 0 || row >= ListView_GetItemCount(list)) return;
+    ListView_SetItemText(list, row, 1, const_cast<wchar_t *>(text.c_str()));
+}
+
+} // namespace
+
+bool StartSystemInfoCollection(bool withProbes) {
+    return StartWorker(CollectWorker, App().mainWindow, withProbes);
+}
+
+void FillSystemList(HWND list, const SystemInfo &info) {
+    if (!list) return;
+    if (!ListView_GetImageList(list, LVSIL_SMALL)) {
+        HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
+        if (HICON icon = static_cast<HICON>(
+                LoadImageW(App().instance, MAKEINTRESOURCEW(kListIcon), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR))) {
+            ImageList_AddIcon(images, icon);
+            DestroyIcon(icon);
+        }
+        ListView_SetImageList(list, images, LVSIL_SMALL);
+    }
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    ListView_DeleteAllItems(list);
+    for (const SystemInfoRow &row : info.rows) {
+        std::wstring label = LanguageText(L"MAINPAGE", row.labelKey);
+        LVITEMW item{LVIF_TEXT | LVIF_IMAGE};
+        item.iItem = ListView_GetItemCount(list);
+        item.pszText = label.data();
+        item.iImage = 0;
+        const int index = ListView_InsertItem(list, &item);
+        ListView_SetItemText(list, index, 1, const_cast<wchar_t *>(row.data.c_str()));
+    }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    g_firstMemoryRow = info.indexes.firstMemory;
+}
+
+int FirstMemoryRow() {
+    return g_firstMemoryRow;
+}
+
+void RenewMemoryRows() {
+    HWND list = GetDlgItem(App().mainWindow, kSystemList);
+    if (!list || g_firstMemoryRow < 0) return;
+    MachineFacts facts;
+    ReadMemoryFacts(facts);
+    const std::vector<std::wstring> texts = MemoryRowTexts(facts, LanguageText(L"MAINPAGE", 51));
+    for (int i = 0; i < 3; ++i)
+        SetRowText(list, g_firstMemoryRow + i, texts[i]);
+}
+
+bool HandleSystemInfoMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case kRowsMessage:
+        if (auto info = TakePayload<SystemInfo>(lParam))
+            FillSystemList(GetDlgItem(App().mainWindow, kSystemList), *info);
+        return true;
+    case kRowTextMessage:
+        if (auto text = TakePayload<std::wstring>(lParam))
+            if (HWND list = GetDlgItem(App().mainWindow, kSystemList))
+                SetRowText(list, static_cast<int>(wParam), *text);
+        return true;
+    default: return false;
+    }
+}
+
+} // namespace nv
