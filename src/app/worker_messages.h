@@ -15,6 +15,8 @@ enum : UINT {
     kRegistryMessageFirst = WM_APP + 0x170,
     // Privacy Cleaner shred list.
     kShredderMessageFirst = WM_APP + 0x190,
+    // Startup Control startup list.
+    kStartupMessageFirst = WM_APP + 0x1B0,
 };
 
 inline bool PostPatiently(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
