@@ -11,8 +11,10 @@
 #include "platform/registry.h"
 #include "platform/shell_link.h"
 #include "startup/startup_entries.h"
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -76,7 +78,7 @@ bool MakeFixture(const std::vector<nv::StartupPlace> &places) {
             nv::UniqueKey twin = nv::CreateRegKey(place.root, nv::TwinName(place.key), KEY_ALL_ACCESS);
             if (!key || !twin) return false;
             for (int i = 0; i < kEntries; ++i)
-                nv::WriteRegText(i % 5 ? key.get() : twin.get(), L"Entry " + std::to_wstring(i),
+                nv::WriteRegText(i % 5 ? key.get() : twin.get(), (L"Entry " + std::to_wstring(i)).c_str(),
                                  L"\"" + Program(i) + L"\" /background");
             break;
         }
@@ -149,8 +151,12 @@ size_t Bare(const std::vector<nv::StartupPlace> &places) {
             for (const std::wstring &line : {place.iniLine, nv::TwinName(place.iniLine)}) {
                 std::vector<wchar_t> text(65536);
                 GetProfileStringW(L"windows", line.c_str(), L"", text.data(), static_cast<DWORD>(text.size()));
-                for (wchar_t *word = wcstok(text.data(), L" ", nullptr); word; word = wcstok(nullptr, L" ", nullptr))
-                    ++rows;
+                const std::wstring words(text.data());
+                for (size_t at = 0; at < words.size();) {
+                    const size_t end = std::min(words.find(L' ', at), words.size());
+                    if (end > at) ++rows;
+                    at = end + 1;
+                }
             }
             break;
         }
@@ -170,9 +176,14 @@ std::vector<nv::StartupEntry> ReadAll(const std::vector<nv::StartupPlace> &place
 size_t VersionColumns(const std::vector<nv::StartupEntry> &entries) {
     size_t found = 0;
     nv::FileIconCache icons(ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 64, 64));
+    std::unordered_map<std::wstring, nv::VersionStrings> versions;
     for (const nv::StartupEntry &entry : entries) {
         const std::wstring file = nv::ProgramFileOf(entry.command);
-        if (!nv::ReadVersionStrings(file).description.empty()) ++found;
+        std::wstring key = file;
+        CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
+        auto known = versions.find(key);
+        if (known == versions.end()) known = versions.emplace(key, nv::ReadVersionStrings(file)).first;
+        if (!known->second.description.empty()) ++found;
         icons.IndexOf(file);
     }
     ImageList_Destroy(icons.Images());

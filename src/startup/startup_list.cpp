@@ -20,6 +20,7 @@
 #include "ui/button_ex.h"
 #include <commctrl.h>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace nv::startup {
@@ -121,6 +122,8 @@ void AddRow(const StartupEntry &entry) {
 
 void VersionWorker(WorkerScope, VersionRequest request) {
     ShellLinkScope com; // the shell's icons need COM on this thread
+    // Many rows name the same program: its version resource is read and its icon loaded once per run.
+    std::unordered_map<std::wstring, VersionStrings> versions;
     std::unordered_set<std::wstring> iconsLoaded;
     auto batch = std::make_unique<VersionBatch>();
     batch->generation = request.generation;
@@ -130,11 +133,12 @@ void VersionWorker(WorkerScope, VersionRequest request) {
         row.id = id;
         row.file = ProgramFileOf(command);
         if (!row.file.empty()) {
-            const VersionStrings strings = ReadVersionStrings(row.file);
-            row.description = strings.description;
-            row.company = strings.company;
             std::wstring key = row.file;
             CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
+            auto known = versions.find(key);
+            if (known == versions.end()) known = versions.emplace(key, ReadVersionStrings(row.file)).first;
+            row.description = known->second.description;
+            row.company = known->second.company;
             if (iconsLoaded.insert(key).second) row.icon = LoadSmallFileIcon(row.file);
         }
         batch->rows.push_back(std::move(row));

@@ -44,7 +44,8 @@ bool ContainsNoCase(std::wstring text, std::wstring part) {
 }
 
 std::wstring ReadWinIniLine(const std::wstring &line) {
-    std::vector<wchar_t> buffer(1024);
+    // Each call reads the file again: start with room for a long line.
+    std::vector<wchar_t> buffer(32768);
     for (;;) {
         const DWORD cch =
             GetProfileStringW(L"windows", line.c_str(), L"", buffer.data(), static_cast<DWORD>(buffer.size()));
