@@ -40,8 +40,8 @@ bool Shortcut::Load(const std::wstring &path) {
 std::wstring Shortcut::Target(DWORD flags) const {
     if (!link_) return {};
     wchar_t target[kTargetChars] = L"";
-    WIN32_FIND_DATAW data{};
-    if (link_->GetPath(target, kTargetChars, &data, flags) != S_OK) return {};
+    // Without find data: only the stored path is wanted, and filling the data costs a look at the target.
+    if (link_->GetPath(target, kTargetChars, nullptr, flags) != S_OK) return {};
     target[kTargetChars - 1] = L'\0';
     return target;
 }
