@@ -40,7 +40,7 @@ bool Shortcut::Load(const std::wstring &path) {
 std::wstring Shortcut::Target(DWORD flags) const {
     if (!link_) return {};
     wchar_t target[kTargetChars] = L"";
-    // Without find data: only the stored path is wanted, and filling the data costs a look at the target.
+    // Only the stored path is wanted: no find data is asked for.
     if (link_->GetPath(target, kTargetChars, nullptr, flags) != S_OK) return {};
     target[kTargetChars - 1] = L'\0';
     return target;
