@@ -171,6 +171,15 @@ FAMILIES = ['document', 'document', 'restore', 'book', 'gears', 'gears', 'disk',
 for i, glyph in enumerate(FAMILIES):
     ICONS[20058 + i] = (glyph, ['purple', 'teal', 'orange', 'blue'][i % 4])
 
+# Startup Control: the buttons Refresh and Apply, and one icon per kind of startup place (the two Startup
+# folders share one, the win.ini lines another).
+ICONS.update({20317: ('update', 'green'), 20080: ('check', 'orange')})
+LOCATION_ICONS = [('folder', 'orange'), ('run', 'blue'), ('run', 'teal'), ('run', 'purple'), ('run', 'slate'),
+                  ('run', 'gold'), ('gears', 'purple'), ('gears', 'slate'), ('run', 'red'), ('run', 'green'),
+                  ('run', 'orange'), ('gears', 'red'), ('gears', 'blue'), ('document', 'slate')]
+for i, (glyph, colour) in enumerate(LOCATION_ICONS):
+    ICONS[20390 + i] = (glyph, colour)
+
 # Menu pictures, one per command, and the option marks.
 MENU = {30000: ('notepad', 'blue'), 30001: ('folder', 'orange'), 30002: ('document', 'slate'),
         30004: ('document', 'slate'), 30006: ('document', 'slate'), 30008: ('home', 'blue'),

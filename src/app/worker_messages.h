@@ -17,6 +17,8 @@ enum : UINT {
     kShredderMessageFirst = WM_APP + 0x190,
     // The home page's system list and status meter, and the status dialog.
     kSystemMonitorMessageFirst = WM_APP + 0x1B0,
+    // Startup Control startup list.
+    kStartupMessageFirst = WM_APP + 0x1D0,
 };
 
 inline bool PostPatiently(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -17,26 +17,55 @@ ShellLinkScope::~ShellLinkScope() {
     if (initialised_) CoUninitialize();
 }
 
-bool Shortcut::Load(const std::wstring &path) {
+bool Shortcut::Create() {
     ComPtr<IShellLinkW> link;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void **>(link.put()))))
         return false;
+    std::swap(*link_.put(), *link.put());
+    return true;
+}
+
+bool Shortcut::Load(const std::wstring &path) {
+    Shortcut loaded;
+    if (!loaded.Create()) return false;
     ComPtr<IPersistFile> file;
-    if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(file.put()))) ||
+    if (FAILED(loaded.link_->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(file.put()))) ||
         FAILED(file->Load(path.c_str(), STGM_READ)))
         return false;
-    std::swap(*link_.put(), *link.put());
+    std::swap(*link_.put(), *loaded.link_.put());
     return true;
 }
 
 std::wstring Shortcut::Target(DWORD flags) const {
     if (!link_) return {};
     wchar_t target[kTargetChars] = L"";
-    WIN32_FIND_DATAW data{};
-    if (link_->GetPath(target, kTargetChars, &data, flags) != S_OK) return {};
+    // Only the stored path is wanted: no find data is asked for.
+    if (link_->GetPath(target, kTargetChars, nullptr, flags) != S_OK) return {};
     target[kTargetChars - 1] = L'\0';
     return target;
+}
+
+bool Shortcut::SetTarget(const std::wstring &target) {
+    return link_ && SUCCEEDED(link_->SetPath(target.c_str()));
+}
+
+bool Shortcut::SaveAs(const std::wstring &path) const {
+    if (!link_ || GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    ComPtr<IPersistFile> file;
+    if (FAILED(link_->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(file.put())))) return false;
+    return SUCCEEDED(file->Save(path.c_str(), TRUE)) && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool WriteShortcut(const std::wstring &path, const std::wstring &target, const std::wstring &arguments,
+                   const std::wstring &description) {
+    Shortcut shortcut;
+    if (!shortcut.Create()) return false;
+    IShellLinkW *link = shortcut.Link();
+    if (FAILED(link->SetPath(target.c_str())) || FAILED(link->SetArguments(arguments.c_str())) ||
+        FAILED(link->SetDescription(description.c_str())))
+        return false;
+    return shortcut.SaveAs(path);
 }
 
 } // namespace nv

@@ -1,6 +1,6 @@
-// Shortcut files (.lnk) through the shell's link object: reading a shortcut's stored target, and the COM set-up
-// the calling thread needs for it. Every tool that reads or writes shortcuts (broken shortcuts, the startup
-// list) goes through here.
+// Shortcut files (.lnk) through the shell's link object: reading a shortcut's stored target, writing a new
+// shortcut or a changed target, and the COM set-up the calling thread needs for it. Every tool that reads or writes
+// shortcuts (broken shortcuts, the startup list) goes through here.
 #pragma once
 #include <windows.h>
 #include <objbase.h>
@@ -45,13 +45,24 @@ class Shortcut {
 public:
     // Loads the file for reading; false when it cannot be made or is no shortcut.
     bool Load(const std::wstring &path);
+    // Starts an empty shortcut to be filled through Link() and saved.
+    bool Create();
     IShellLinkW *Link() const { return link_.get(); }
     // The stored target (flags of IShellLinkW::GetPath, such as SLGP_SHORTPATH); empty when there is none.
     // Some platforms answer a resolution with success even when the target is gone: read targets with this.
     std::wstring Target(DWORD flags = 0) const;
+    // Changes the target of the loaded shortcut; its arguments, working folder and icon stay.
+    bool SetTarget(const std::wstring &target);
+    // Saves the loaded shortcut as a file at `path` (never over a file that is there).
+    bool SaveAs(const std::wstring &path) const;
 
 private:
     ComPtr<IShellLinkW> link_;
 };
+
+// Writes a new shortcut file at `path` (never over a file that is there) to `target` with its arguments and
+// a description. False when nothing was written.
+bool WriteShortcut(const std::wstring &path, const std::wstring &target, const std::wstring &arguments,
+                   const std::wstring &description);
 
 } // namespace nv

@@ -25,6 +25,13 @@ constexpr wchar_t kWowRunServicesOnce[] = L"Software\\Wow6432Node\\Microsoft\\Wi
 
 constexpr REGSAM k64 = KEY_WOW64_64KEY, k32 = KEY_WOW64_32KEY;
 
+std::wstring ShortcutTarget(const std::wstring &path) {
+    Shortcut shortcut;
+    return shortcut.Load(path) ? shortcut.Target() : std::wstring();
+}
+
+} // namespace
+
 bool EqualsNoCase(const std::wstring &a, const std::wstring &b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
            CSTR_EQUAL;
@@ -36,13 +43,9 @@ bool ContainsNoCase(std::wstring text, std::wstring part) {
     return text.find(part) != std::wstring::npos;
 }
 
-std::wstring ShortcutTarget(const std::wstring &path) {
-    Shortcut shortcut;
-    return shortcut.Load(path) ? shortcut.Target() : std::wstring();
-}
-
-std::wstring WinIniLine(const std::wstring &line) {
-    std::vector<wchar_t> buffer(1024);
+std::wstring ReadWinIniLine(const std::wstring &line) {
+    // Each call reads the file again: start with room for a long line.
+    std::vector<wchar_t> buffer(32768);
     for (;;) {
         const DWORD cch =
             GetProfileStringW(L"windows", line.c_str(), L"", buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -50,8 +53,6 @@ std::wstring WinIniLine(const std::wstring &line) {
         buffer.resize(buffer.size() * 4);
     }
 }
-
-} // namespace
 
 const std::array<StartupLocation, kStartupLocationCount> &StartupLocations() {
     static const std::array<StartupLocation, kStartupLocationCount> locations = {{
@@ -160,7 +161,7 @@ std::wstring ValueText(DWORD type, const std::vector<BYTE> &data) {
 std::vector<StartupEntry> ReadWinIniEntries(int location, const std::wstring &line) {
     std::vector<StartupEntry> entries;
     for (const bool enabled : {true, false}) {
-        for (const std::wstring &word : IniWords(WinIniLine(enabled ? line : TwinName(line)))) {
+        for (const std::wstring &word : IniWords(ReadWinIniLine(enabled ? line : TwinName(line)))) {
             const size_t slash = word.find_last_of(L'\\');
             entries.push_back(
                 {location, enabled, slash == std::wstring::npos ? word : word.substr(slash + 1), word, {}});
@@ -220,38 +221,6 @@ std::wstring CommandToFilePath(const std::wstring &command) {
     // The drive letter stands one character before ":\"; at the very start there is none to go back to.
     if (const size_t colon = path.find(L":\\"); colon != std::wstring::npos && colon > 0) path.erase(0, colon - 1);
     return path;
-}
-
-VersionStrings ReadVersionStrings(const std::wstring &file) {
-    VersionStrings strings;
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
-    if (size == 0) return strings;
-    std::vector<BYTE> block(size);
-    if (!GetFileVersionInfoW(file.c_str(), 0, size, block.data())) return strings;
-    struct Translation {
-        WORD language, codePage;
-    } *translations = nullptr;
-    UINT cb = 0;
-    if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void **>(&translations), &cb) ||
-        cb < sizeof(Translation))
-        return strings;
-    auto read = [&](const wchar_t *name) {
-        wchar_t query[64];
-        swprintf(query, 64, L"\\StringFileInfo\\%04x%04x\\%ls", translations[0].language, translations[0].codePage,
-                 name);
-        wchar_t *value = nullptr;
-        UINT cch = 0;
-        if (!VerQueryValueW(block.data(), query, reinterpret_cast<void **>(&value), &cch) || !value)
-            return std::wstring();
-        // The stored length may count the closing NUL, or a string may hold none.
-        std::wstring text(value, cch);
-        if (const size_t nul = text.find(L'\0'); nul != std::wstring::npos) text.resize(nul);
-        return text;
-    };
-    strings.description = read(L"FileDescription");
-    strings.company = read(L"CompanyName");
-    return strings;
 }
 
 } // namespace nv

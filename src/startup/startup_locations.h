@@ -4,6 +4,7 @@
 // which Windows ignores. No window here.
 #pragma once
 #include <windows.h>
+#include "platform/file_info.h"
 #include <array>
 #include <string>
 #include <vector>
@@ -52,6 +53,13 @@ std::wstring ValueText(DWORD type, const std::vector<BYTE> &data);
 // The entries of a win.ini line of section "windows" and of its twin line.
 std::vector<StartupEntry> ReadWinIniEntries(int location, const std::wstring &line);
 
+// Ordinal comparisons without regard to case, as the places' names are compared.
+bool EqualsNoCase(const std::wstring &a, const std::wstring &b);
+bool ContainsNoCase(std::wstring text, std::wstring part);
+
+// The whole text of a line of win.ini's section "windows" (of any length); empty when it is missing.
+std::wstring ReadWinIniLine(const std::wstring &line);
+
 // The blank-separated words of a win.ini line, leading and repeated blanks dropped.
 std::vector<std::wstring> IniWords(const std::wstring &line);
 // Whether the line holds the word as a whole word (case ignored), never as a part of a longer word.
@@ -62,12 +70,5 @@ std::wstring IniLineWithout(const std::wstring &line, const std::wstring &word);
 // The program file a command names: a leading quote dropped, cut after ".exe", environment variables
 // expanded when it starts with "%", otherwise started at the drive letter before ":\".
 std::wstring CommandToFilePath(const std::wstring &command);
-
-struct VersionStrings {
-    std::wstring description; // "FileDescription"
-    std::wstring company;     // "CompanyName"
-};
-// The strings of the first language and code page a file's version resource lists; empty without one.
-VersionStrings ReadVersionStrings(const std::wstring &file);
 
 } // namespace nv

@@ -1,7 +1,9 @@
 // The places programs start from: the location table, Startup folders and their twins read with full paths
 // (shortcuts show their stored targets, desktop.ini is left out), win.ini lines as whole words, the program
 // path of a command, and the version strings of a program file.
+#include "startup/startup_entries.h"
 #include "startup/startup_locations.h"
+#include "platform/shell_link.h"
 #include "platform/registry.h"
 #include "support/shortcut_fixture.h"
 #include "support/test_support.h"
@@ -136,6 +138,15 @@ TEST(StartupLocations, CommandToFilePath) {
 }
 
 TEST(StartupLocations, VersionStringsOfAProgramFile) {
+    // The test child lists a German translation first: its strings are the ones read.
+    const std::wstring child = nvtest::TestBinFolder() + L"\\child_program.exe";
+    const VersionStrings strings = ReadVersionStrings(child);
+    EXPECT_EQ(strings.description, L"Norvane test child");
+    EXPECT_EQ(strings.company, L"Fixture Works");
+    EXPECT_EQ(ProgramFileOf(L"\"" + child + L"\" print-hang"), child);
+    EXPECT_EQ(ProgramFileOf(L"child_program.exe"), child) << "found along the search path (the program's folder)";
+    EXPECT_EQ(ProgramFileOf(L"no-such-program.exe /q"), L"no-such-program.exe") << "kept when not found";
+
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     const VersionStrings own = ReadVersionStrings(self);
@@ -240,4 +251,305 @@ TEST(StartupLocations, ValuesMoveExactlyAndNeverOverAnother) {
     EXPECT_EQ(ReadRegText(from.get(), L"same"), L"enabled copy");
     EXPECT_EQ(ReadRegText(to.get(), L"same"), L"disabled copy");
     EXPECT_EQ(MoveRegValue(from.get(), to.get(), L"missing"), RegMoveResult::Missing);
+}
+
+// ---- changing entries ---------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<BYTE> Text(const std::wstring &t) {
+    const BYTE *b = reinterpret_cast<const BYTE *>(t.c_str());
+    return std::vector<BYTE>(b, b + (t.size() + 1) * sizeof(wchar_t));
+}
+
+// The value names a test puts into the real Run keys start with this, and go again afterwards together with
+// twin keys the test left empty.
+constexpr wchar_t kTestPrefix[] = L"NvTest ";
+
+class RunPlaces {
+public:
+    explicit RunPlaces(std::initializer_list<int> locations) : locations_(locations) { Clean(); }
+    ~RunPlaces() { Clean(); }
+    void Set(int location, bool enabled, const std::wstring &name, DWORD type, const std::vector<BYTE> &data) {
+        const StartupPlace place = PlaceOf(location);
+        UniqueKey key =
+            CreateRegKey(place.root, enabled ? place.key : TwinName(place.key), KEY_ALL_ACCESS | place.view);
+        ASSERT_TRUE(key);
+        ASSERT_EQ(RegSetValueExW(key.get(), name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size())),
+                  ERROR_SUCCESS);
+    }
+    std::optional<RegValue> Get(int location, bool enabled, const std::wstring &name) {
+        const StartupPlace place = PlaceOf(location);
+        UniqueKey key = OpenRegKey(place.root, enabled ? place.key : TwinName(place.key), KEY_READ | place.view);
+        return key ? ReadRegValue(key.get(), name.c_str()) : std::nullopt;
+    }
+
+private:
+    void Clean() {
+        for (int location : locations_) {
+            const StartupPlace place = PlaceOf(location);
+            for (const bool enabled : {true, false}) {
+                const std::wstring path = enabled ? place.key : TwinName(place.key);
+                UniqueKey key = OpenRegKey(place.root, path, KEY_ALL_ACCESS | place.view);
+                if (!key) continue;
+                std::vector<std::wstring> names;
+                ForEachRegValue(key.get(), 0, [&](const RegValueView &v) {
+                    if (v.name.starts_with(kTestPrefix)) names.emplace_back(v.name);
+                    return true;
+                });
+                for (const std::wstring &name : names)
+                    RegDeleteValueW(key.get(), name.c_str());
+                if (!enabled && QueryRegKeyCounts(key.get()).value_or(RegKeyCounts{1, 1}).values == 0)
+                    RegDeleteKeyExW(place.root, path.c_str(), place.view, 0);
+            }
+        }
+    }
+    std::vector<int> locations_;
+};
+
+const StartupEntry *Find(const std::vector<StartupEntry> &entries, const std::wstring &name, bool enabled) {
+    for (const StartupEntry &e : entries)
+        if (e.name == name && e.enabled == enabled) return &e;
+    return nullptr;
+}
+
+StartupPlace FolderPlace(const std::wstring &folder) {
+    StartupPlace place;
+    place.kind = LocationKind::Folder;
+    place.folder = folder;
+    return place;
+}
+
+} // namespace
+
+// Run keys of both views: values of every kind move to the twin and back with their type and bytes, are
+// deleted from where they were listed, and a name in both places is never overwritten.
+TEST(StartupEntries, RunValuesMoveExactlyInBothViews) {
+    RunPlaces places({2, 9});
+    const std::wstring longName = kTestPrefix + std::wstring(300, L'n');
+    const struct {
+        const char *label;
+        std::wstring name;
+        DWORD type;
+        std::vector<BYTE> data;
+    } rows[] = {
+        {"expandable", L"NvTest Expand", REG_EXPAND_SZ, Text(L"%ProgramFiles%\\App\\app.exe /x")},
+        {"dword", L"NvTest Number", REG_DWORD, {7, 0, 0, 0}},
+        {"600 characters", L"NvTest Long", REG_SZ, Text(L"C:\\" + std::wstring(600, L'x') + L".exe")},
+        {"qword", L"NvTest Qword", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"multi string", L"NvTest Multi", REG_MULTI_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0}},
+        {"64 KB binary", L"NvTest Big", REG_BINARY, std::vector<BYTE>(65536, 0x5A)},
+        {"empty", L"NvTest Empty", REG_NONE, {}},
+        {"300-character name", longName, REG_SZ, Text(L"named.exe")},
+    };
+    for (const int location : {2, 9}) {
+        const StartupPlace place = PlaceOf(location);
+        for (const auto &row : rows)
+            places.Set(location, true, row.name, row.type, row.data);
+        for (const auto &row : rows) {
+            const std::string where = row.label + std::string(" in location ") + std::to_string(location);
+            const std::optional<RegValue> before = places.Get(location, true, row.name);
+            ASSERT_TRUE(before) << where;
+            const std::vector<StartupEntry> listed = ReadPlace(place);
+            const StartupEntry *entry = Find(listed, row.name, true);
+            ASSERT_TRUE(entry) << where;
+            EXPECT_EQ(MoveEntry(place, *entry, true), EntryChange::Unchanged) << where;
+            ASSERT_EQ(MoveEntry(place, *entry, false), EntryChange::Done) << where;
+            const std::optional<RegValue> disabled = places.Get(location, false, row.name);
+            ASSERT_TRUE(disabled) << where;
+            EXPECT_EQ(disabled->type, before->type) << where;
+            EXPECT_EQ(disabled->data, before->data) << where;
+            EXPECT_FALSE(places.Get(location, true, row.name)) << where;
+            const std::vector<StartupEntry> relisted = ReadPlace(place);
+            const StartupEntry *twin = Find(relisted, row.name, false);
+            ASSERT_TRUE(twin) << where << ": listed unticked after a refresh";
+            EXPECT_EQ(MoveEntry(place, *twin, true), EntryChange::Done) << where;
+            EXPECT_EQ(places.Get(location, true, row.name)->data, before->data) << where;
+            EXPECT_EQ(MoveEntry(place, *twin, true), EntryChange::Missing) << where << ": already moved";
+            EXPECT_EQ(MoveEntry(place, *entry, false), EntryChange::Done) << where << ": moved again";
+            EXPECT_EQ(DeleteEntry(place, *twin), EntryChange::Done) << where;
+            EXPECT_FALSE(places.Get(location, false, row.name)) << where;
+            EXPECT_EQ(DeleteEntry(place, *twin), EntryChange::Missing) << where;
+        }
+        // The same name in both places: the enabled copy cannot be disabled over the disabled one.
+        places.Set(location, true, L"NvTest Both", REG_SZ, Text(L"new.exe"));
+        places.Set(location, false, L"NvTest Both", REG_SZ, Text(L"old.exe"));
+        const std::vector<StartupEntry> both = ReadPlace(place);
+        ASSERT_TRUE(Find(both, L"NvTest Both", true) && Find(both, L"NvTest Both", false));
+        EXPECT_EQ(MoveEntry(place, *Find(both, L"NvTest Both", true), false), EntryChange::NameTaken);
+        EXPECT_EQ(MoveEntry(place, *Find(both, L"NvTest Both", false), true), EntryChange::NameTaken);
+        EXPECT_EQ(places.Get(location, true, L"NvTest Both")->data, Text(L"new.exe"));
+        EXPECT_EQ(places.Get(location, false, L"NvTest Both")->data, Text(L"old.exe"));
+    }
+}
+
+// Editing a Run value changes only what was changed: a new command keeps an expandable value expandable, a
+// new name or place moves the bytes as they are, a name taken at the new place is refused, and an entry
+// moved to a Startup folder becomes a shortcut there.
+TEST(StartupEntries, EditingRunValues) {
+    RunPlaces places({2, 4});
+    const StartupPlace user = PlaceOf(2), machine = PlaceOf(4);
+    places.Set(2, true, L"NvTest Expand", REG_EXPAND_SZ, Text(L"%SystemRoot%\\old.exe"));
+    places.Set(2, true, L"NvTest Number", REG_DWORD, {9, 0, 0, 0});
+    places.Set(4, false, L"NvTest Taken", REG_SZ, Text(L"there.exe"));
+    auto entry = [&](const StartupPlace &place, const std::wstring &name, bool enabled) {
+        const std::vector<StartupEntry> entries = ReadPlace(place);
+        const StartupEntry *found = Find(entries, name, enabled);
+        return found ? *found : StartupEntry{};
+    };
+    StartupEntry expand = entry(user, L"NvTest Expand", true);
+    EXPECT_EQ(EditEntry(user, expand, user, {expand.name, expand.command, true}), EntryChange::Unchanged);
+    EXPECT_EQ(EditEntry(user, expand, user, {expand.name, L"%SystemRoot%\\new.exe", true}), EntryChange::Done);
+    std::optional<RegValue> value = places.Get(2, true, L"NvTest Expand");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->type, static_cast<DWORD>(REG_EXPAND_SZ));
+    EXPECT_EQ(value->data, Text(L"%SystemRoot%\\new.exe"));
+
+    StartupEntry number = entry(user, L"NvTest Number", true);
+    EXPECT_EQ(EditEntry(user, number, machine, {L"NvTest Taken", number.command, false}), EntryChange::NameTaken);
+    EXPECT_TRUE(places.Get(2, true, L"NvTest Number")) << "nothing moved";
+    EXPECT_EQ(places.Get(4, false, L"NvTest Taken")->data, Text(L"there.exe"));
+    EXPECT_EQ(EditEntry(user, number, machine, {L"NvTest Renamed", number.command, false}), EntryChange::Done);
+    EXPECT_FALSE(places.Get(2, true, L"NvTest Number"));
+    value = places.Get(4, false, L"NvTest Renamed");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->type, static_cast<DWORD>(REG_DWORD)) << "moved as it is";
+    EXPECT_EQ(value->data, (std::vector<BYTE>{9, 0, 0, 0}));
+
+    const std::wstring folder = ScratchFor() + L"\\Startup";
+    expand = entry(user, L"NvTest Expand", true);
+    EXPECT_EQ(EditEntry(user, expand, FolderPlace(folder), {L"Tool", L"C:\\Tools\\tool.exe /min", true}),
+              EntryChange::Done);
+    EXPECT_FALSE(places.Get(2, true, L"NvTest Expand"));
+    ShellLinkScope com;
+    Shortcut shortcut;
+    ASSERT_TRUE(shortcut.Load(folder + L"\\Tool.lnk"));
+    EXPECT_EQ(shortcut.Target(), L"C:\\Tools\\tool.exe");
+}
+
+// Startup folders: a shortcut is disabled into the twin folder and enabled back (the emptied twin goes), a
+// plain file is moved and renamed as it is but its command cannot change, a changed shortcut keeps its
+// arguments, a twin "folder" that is a file stops every move, and new entries never overwrite a file.
+TEST(StartupEntries, FolderEntries) {
+    const std::wstring root = ScratchFor();
+    const std::wstring folder = root + L"\\Startup", twin = folder + L"-";
+    MakeTree(root, {L"Startup\\desktop.ini", L"Startup\\backup.cmd", L"Startup\\fake.lnk", L"targets\\a.exe"});
+    ShellLinkScope com;
+    ASSERT_TRUE(WriteShortcut(folder + L"\\Tool.lnk", root + L"\\targets\\a.exe", L"/min", L"Tool"));
+    const StartupPlace place = FolderPlace(folder);
+    auto entry = [&](const std::wstring &name, bool enabled) {
+        const std::vector<StartupEntry> entries = ReadPlace(place);
+        const StartupEntry *found = Find(entries, name, enabled);
+        return found ? *found : StartupEntry{};
+    };
+    const std::string backup = nvtest::ReadBytes(folder + L"\\backup.cmd");
+
+    // Disable and enable: the only file of the twin folder takes the twin folder with it.
+    ASSERT_EQ(MoveEntry(place, entry(L"Tool.lnk", true), false), EntryChange::Done);
+    EXPECT_TRUE(nvtest::Exists(twin + L"\\Tool.lnk"));
+    EXPECT_EQ(entry(L"Tool.lnk", false).command, root + L"\\targets\\a.exe");
+    ASSERT_EQ(MoveEntry(place, entry(L"Tool.lnk", false), true), EntryChange::Done);
+    EXPECT_FALSE(nvtest::Exists(twin)) << "the emptied twin folder is removed";
+
+    // A plain file: a new command is refused and changes nothing; a new name and tick move it as it is.
+    StartupEntry plain = entry(L"backup.cmd", true);
+    EXPECT_EQ(EditEntry(place, plain, place, {L"backup.cmd", L"C:\\other.exe", true}), EntryChange::Refused);
+    EXPECT_EQ(nvtest::ReadBytes(folder + L"\\backup.cmd"), backup);
+    EXPECT_EQ(EditEntry(place, plain, place, {L"nightly.cmd", L"backup.cmd", false}), EntryChange::Done);
+    EXPECT_EQ(nvtest::ReadBytes(twin + L"\\nightly.cmd"), backup) << "no shortcut in its place";
+    EXPECT_FALSE(nvtest::Exists(folder + L"\\backup.cmd"));
+    EXPECT_FALSE(nvtest::Exists(twin + L"\\nightly.cmd.lnk"));
+
+    // A file named .lnk that is no shortcut counts as a plain file.
+    StartupEntry fake = entry(L"fake.lnk", true);
+    EXPECT_EQ(EditEntry(place, fake, place, {L"fake.lnk", L"C:\\x.exe", true}), EntryChange::Refused);
+
+    // A shortcut's new command is set on the shortcut itself: its arguments stay, no second ".lnk".
+    StartupEntry tool = entry(L"Tool.lnk", true);
+    EXPECT_EQ(EditEntry(place, tool, place, {L"Tool.lnk", root + L"\\targets\\b.exe", true}), EntryChange::Done);
+    Shortcut edited;
+    ASSERT_TRUE(edited.Load(folder + L"\\Tool.lnk"));
+    EXPECT_EQ(edited.Target(), root + L"\\targets\\b.exe");
+    wchar_t arguments[64] = L"";
+    edited.Link()->GetArguments(arguments, 64);
+    EXPECT_STREQ(arguments, L"/min");
+    EXPECT_FALSE(nvtest::Exists(folder + L"\\Tool.lnk.new"));
+    EXPECT_FALSE(nvtest::Exists(folder + L"\\Tool.lnk.lnk"));
+
+    // New shortcuts: ".lnk" once, never over a file that is there.
+    EXPECT_EQ(CreateEntry(place, {L"Fresh.lnk", L"\"C:\\Program Files\\F\\f.exe\" -q", true}), EntryChange::Done);
+    Shortcut fresh;
+    ASSERT_TRUE(fresh.Load(folder + L"\\Fresh.lnk"));
+    EXPECT_EQ(fresh.Target(), L"C:\\Program Files\\F\\f.exe");
+    EXPECT_EQ(CreateEntry(place, {L"Fresh", L"C:\\y.exe", true}), EntryChange::NameTaken);
+    EXPECT_EQ(CreateEntry(place, {L"..\\..\\Escaped", L"C:\\y.exe", true}), EntryChange::Failed);
+    EXPECT_FALSE(nvtest::Exists(root + L"\\Escaped.lnk"));
+
+    // A twin folder that is a file: nothing moves, nothing is lost.
+    nvtest::RemoveTree(twin);
+    nvtest::WriteBytes(twin, "a file, not a folder");
+    EXPECT_EQ(MoveEntry(place, entry(L"Fresh.lnk", true), false), EntryChange::Failed);
+    EXPECT_TRUE(nvtest::Exists(folder + L"\\Fresh.lnk"));
+    EXPECT_EQ(nvtest::ReadBytes(twin), "a file, not a folder");
+}
+
+// win.ini lines through the profile functions: words move, are deleted and edited whole, never as a part
+// of a longer word, and a word already in the other line is never doubled.
+TEST(StartupEntries, WinIniWords) {
+    WinIniLines ini;
+    ini.Set(L"run", L"C:\\a\\one.exe two.exe");
+    ini.Set(L"run-", L"xtwo.exe");
+    const StartupPlace run = PlaceOf(14), load = PlaceOf(15);
+    auto entry = [&](const StartupPlace &place, const std::wstring &command, bool enabled) {
+        for (const StartupEntry &e : ReadPlace(place))
+            if (e.command == command && e.enabled == enabled) return e;
+        ADD_FAILURE() << "no entry";
+        return StartupEntry{};
+    };
+    ASSERT_EQ(MoveEntry(run, entry(run, L"two.exe", true), false), EntryChange::Done);
+    EXPECT_EQ(ReadWinIniLine(L"run"), L"C:\\a\\one.exe");
+    EXPECT_EQ(ReadWinIniLine(L"run-"), L"xtwo.exe two.exe");
+    ASSERT_EQ(MoveEntry(run, entry(run, L"two.exe", false), true), EntryChange::Done);
+    EXPECT_EQ(ReadWinIniLine(L"run-"), L"xtwo.exe") << "the longer word stays";
+    ini.Set(L"run-", L"xtwo.exe TWO.EXE");
+    EXPECT_EQ(MoveEntry(run, entry(run, L"TWO.EXE", false), true), EntryChange::NameTaken);
+    EXPECT_EQ(DeleteEntry(run, entry(run, L"TWO.EXE", false)), EntryChange::Done);
+    EXPECT_EQ(ReadWinIniLine(L"run-"), L"xtwo.exe");
+    EXPECT_EQ(ReadWinIniLine(L"run"), L"C:\\a\\one.exe two.exe") << "deleting a disabled word leaves run alone";
+
+    // Edits: a new word in place, a move to the load line, no blanks inside a word.
+    StartupEntry one = entry(run, L"C:\\a\\one.exe", true);
+    EXPECT_EQ(EditEntry(run, one, run, {L"one.exe", L"C:\\a\\uno.exe", true}), EntryChange::Done);
+    EXPECT_EQ(ReadWinIniLine(L"run"), L"two.exe C:\\a\\uno.exe");
+    EXPECT_EQ(EditEntry(run, entry(run, L"two.exe", true), load, {L"two.exe", L"two.exe", false}), EntryChange::Done);
+    EXPECT_EQ(ReadWinIniLine(L"load-"), L"two.exe");
+    EXPECT_EQ(ReadWinIniLine(L"run"), L"C:\\a\\uno.exe");
+    EXPECT_EQ(CreateEntry(load, {L"x", L"C:\\Program Files\\x.exe", true}), EntryChange::Refused);
+    EXPECT_EQ(CreateEntry(load, {L"x", L"C:\\x.exe", true}), EntryChange::Done);
+    EXPECT_EQ(CreateEntry(load, {L"x", L"c:\\X.EXE", true}), EntryChange::NameTaken);
+
+    // A line of over 10,000 characters loses exactly the one word.
+    std::wstring longLine;
+    for (int i = 0; i < 1000; ++i)
+        longLine += L"prog" + std::to_wstring(i) + L".exe ";
+    longLine.pop_back();
+    ini.Set(L"load", longLine);
+    EXPECT_EQ(DeleteEntry(load, entry(load, L"prog500.exe", true)), EntryChange::Done);
+    EXPECT_EQ(ReadWinIniLine(L"load"), IniLineWithout(longLine, L"prog500.exe"));
+    EXPECT_EQ(ReadWinIniLine(L"load").size(), longLine.size() - 12);
+}
+
+// The web search puts the program's file name, UTF-8 and percent-encoded, under a fixed https address.
+TEST(StartupEntries, WebSearchAddress) {
+    const struct {
+        const char *label;
+        std::wstring command, address;
+    } rows[] = {
+        {"quoted with arguments", L"\"C:\\Program Files\\App\\app.exe\" /x", L"https://duckduckgo.com/?q=app.exe"},
+        {"characters of a query", L"C:\\x\\a&b=c#d+e f.exe", L"https://duckduckgo.com/?q=a%26b%3Dc%23d%2Be%20f.exe"},
+        {"not ASCII", L"C:\\x\\\u00e9t\u00e9.exe", L"https://duckduckgo.com/?q=%C3%A9t%C3%A9.exe"},
+        {"empty", L"", L"https://duckduckgo.com/?q="},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(WebSearchAddress(row.command), row.address) << row.label;
 }

@@ -1,0 +1,42 @@
+// The parts of the Startup Control page: the page itself (tabs, the options tab) and the startup list tab.
+#pragma once
+#include "app/scan_state.h"
+#include "startup/startup_entries.h"
+#include <windows.h>
+#include <commctrl.h>
+#include <string>
+
+namespace nv::startup {
+
+enum Tab { ListTab = 0, AutostartTab, ProcessesTab, ServicesTab, OptionsTab };
+
+constexpr wchar_t kLocationSection[] = L"SULOCATIONS";
+
+HWND StartupControl(int id);
+bool ShowingStartupTab(int tab);
+// Whether location i is ticked in SULOCATIONS (a missing key counts as not ticked).
+bool LocationTicked(int location);
+// A new image list holding the fourteen location icons (image i = icon i of the locations), room for more.
+HIMAGELIST MakeLocationImages(int grow);
+// The language text of a location's name (the location column).
+std::wstring LocationName(int location);
+
+// The startup list tab.
+void CreateStartupList();
+void LayoutStartupList();
+void RefreshStartupList();
+void StartupCountStatus();
+// The first time the page is shown: the list is read and its version columns filled on a worker.
+void LoadStartupListOnce();
+bool StartupListCommand(WORD id);
+bool StartupListNotify(NMHDR *header);
+bool StartupListContextMenu(HWND control, POINT screen);
+ScanState &VersionColumnsState();
+
+// The entry dialog, adding (no entry) or editing the listed entry; the change is made when OK is pressed,
+// and the dialog stays open when it cannot be made as asked. True when anything was changed.
+bool RunEntryDialog(const StartupEntry *editing);
+// Tells the user why a change was not made (nothing for Done, Unchanged and Missing).
+void TellEntryChange(EntryChange change, LocationKind kind, const std::wstring &name);
+
+} // namespace nv::startup
