@@ -31,8 +31,6 @@ const SharedPens &Pens() {
 
 namespace {
 
-void MakeTooltipWindow(HWND button, ButtonExState &state);
-
 using bx::Shared;
 using bx::StateOf;
 
@@ -290,7 +288,6 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     ButtonExState *state = StateOf(window);
     if (!state) return DefWindowProcW(window, message, wParam, lParam);
     ButtonExState &s = *state;
-    if (message == WM_MOUSEMOVE && !s.tooltipWindow && !s.tooltip.empty()) MakeTooltipWindow(window, s);
     if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && s.tooltipWindow) {
         // The tooltip learns of the pointer from here rather than by subclassing the button, which would
         // put a property lookup (a window-server trip under Wine) in front of every message the button gets.
@@ -429,35 +426,6 @@ HWND CreateButtonEx(const wchar_t *caption, DWORD style, int x, int y, int w, in
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_instance, nullptr);
 }
 
-namespace {
-
-TTTOOLINFOW ToolOf(HWND button, ButtonExState &state) {
-    // The tool is the button window itself, so it covers the client area whatever size the button takes.
-    TTTOOLINFOW tool{sizeof(tool)};
-    tool.uFlags = TTF_IDISHWND; // the button relays its mouse messages itself
-    tool.hwnd = button;
-    tool.uId = reinterpret_cast<UINT_PTR>(button);
-    tool.lpszText = state.tooltip.data();
-    return tool;
-}
-
-// The tooltip window is made when the pointer first comes over the button: a page full of buttons then
-// costs no pop-up windows until they are needed (each is a window-server round trip or more).
-void MakeTooltipWindow(HWND button, ButtonExState &state) {
-    const HWND focus = GetFocus();
-    const HWND tip =
-        CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, button, nullptr, g_instance, nullptr);
-    if (!tip) return;
-    TTTOOLINFOW tool = ToolOf(button, state);
-    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 300);
-    state.tooltipWindow = tip;
-    if (focus && GetFocus() != focus) SetFocus(focus);
-}
-
-} // namespace
-
 int SetButtonTooltip(HWND button, const wchar_t *text) {
     ButtonExState *state = StateOf(button);
     if (!state) return -1;
@@ -466,10 +434,25 @@ int SetButtonTooltip(HWND button, const wchar_t *text) {
     } catch (const std::bad_alloc &) {
         return -1;
     }
+    // The tool is the button window itself, so it covers the client area whatever size the button takes.
+    TTTOOLINFOW tool{sizeof(tool)};
+    tool.uFlags = TTF_IDISHWND; // the button relays its mouse messages itself
+    tool.hwnd = button;
+    tool.uId = reinterpret_cast<UINT_PTR>(button);
+    tool.lpszText = state->tooltip.data();
     if (state->tooltipWindow && IsWindow(state->tooltipWindow)) {
-        TTTOOLINFOW tool = ToolOf(button, *state);
         SendMessageW(state->tooltipWindow, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+        return 0;
     }
+    const HWND focus = GetFocus();
+    const HWND tip =
+        CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, button, nullptr, g_instance, nullptr);
+    if (!tip) return -1;
+    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 300);
+    state->tooltipWindow = tip;
+    if (focus && GetFocus() != focus) SetFocus(focus);
     return 0;
 }
 

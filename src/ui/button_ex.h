@@ -71,8 +71,7 @@ void RegisterButtonEx(HINSTANCE instance);
 // Creates a button (registering the class on first use); the style always gets WS_CHILD.
 HWND CreateButtonEx(const wchar_t *caption, DWORD style, int x, int y, int w, int h, HWND parent, int id);
 
-// Gives the button a tooltip with its own copy of the text; a second call replaces the text. The tooltip
-// window itself is made when the pointer first moves over the button. Returns 0, or
+// Gives the button a tooltip with its own copy of the text; a second call replaces the text. Returns 0, or
 // -1 for a window that is not a ButtonExClass button (or when the tooltip window cannot be made).
 int SetButtonTooltip(HWND button, const wchar_t *text);
 // Replaces the style (adding WS_CHILD and WS_VISIBLE) and repaints. Other windows are left alone.

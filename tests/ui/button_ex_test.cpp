@@ -538,8 +538,6 @@ TEST_F(ButtonExTest, TooltipsBelongToButtonsOnly) {
     std::wstring text = L"Scan the registry";
     EXPECT_EQ(SetButtonTooltip(button, text.c_str()), 0);
     text = L"changed by the caller";
-    EXPECT_EQ(ThreadTooltips(), 0) << "no tooltip window before the pointer comes";
-    SendMessageW(button, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
     EXPECT_EQ(GetFocus(), edit) << "the focus stays where it was";
     const HWND tip = GetButtonExState(button).tooltipWindow;
     ASSERT_TRUE(IsWindow(tip));
@@ -552,7 +550,6 @@ TEST_F(ButtonExTest, TooltipsBelongToButtonsOnly) {
     EXPECT_EQ(GetButtonExState(button).tooltip, L"Scan the registry") << "the button keeps its own copy";
 
     EXPECT_EQ(SetButtonTooltip(button, L"Second text"), 0);
-    SendMessageW(button, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
     EXPECT_EQ(ThreadTooltips(), 1) << "a second call does not stack tooltips";
     EXPECT_EQ(TipText(tip, button), L"Second text");
 
@@ -564,6 +561,8 @@ TEST_F(ButtonExTest, TooltipsBelongToButtonsOnly) {
 TEST_F(ButtonExTest, TooltipShowsWhileThePointerRestsOnTheButton) {
     HWND button = Make(L"Scan", 0, 1);
     ASSERT_EQ(SetButtonTooltip(button, L"Scan the registry"), 0);
+    const HWND tip = GetButtonExState(button).tooltipWindow;
+    ASSERT_TRUE(IsWindow(tip));
     // The tooltip checks what lies under the pointer: keep this window on top, away from the windows of
     // tests running beside this one, and the pointer on the button.
     SetWindowPos(parent_, HWND_TOPMOST, 400, 350, 600, 400, SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -572,13 +571,10 @@ TEST_F(ButtonExTest, TooltipShowsWhileThePointerRestsOnTheButton) {
     SetCursorPos(centre.x, centre.y);
     // The pointer arrives: the button hears of it first and the tooltip through the button.
     SendMessageW(button, WM_MOUSEMOVE, 0, MAKELPARAM(kW / 2, kH / 2));
-    const HWND tip = GetButtonExState(button).tooltipWindow;
-    ASSERT_TRUE(IsWindow(tip));
     const DWORD start = GetTickCount();
     MSG msg;
     while (!IsWindowVisible(tip) && GetTickCount() - start < 3000) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
         Sleep(10);
     }
     EXPECT_TRUE(IsWindowVisible(tip)) << "the tooltip appears after its delay";
