@@ -153,6 +153,8 @@ FAMILIES = ['document', 'document', 'restore', 'book', 'gears', 'gears', 'disk',
             'registry']
 for i, glyph in enumerate(FAMILIES):
     ICONS[20058 + i] = (glyph, ['purple', 'teal', 'orange', 'blue'][i % 4])
+# The software keys list: one icon for every row.
+ICONS[20316] = ('registry', 'blue')
 
 # Menu pictures, one per command, and the option marks.
 MENU = {30000: ('notepad', 'blue'), 30001: ('folder', 'orange'), 30002: ('document', 'slate'),
