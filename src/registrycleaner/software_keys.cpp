@@ -44,6 +44,22 @@ bool KeyExists(HKEY root, const std::wstring &path) {
     return static_cast<bool>(OpenRegKey(root, path, KEY_READ));
 }
 
+// The subkey's name as this place spells it (rows compare names without regard to case, and an undo entry
+// must bring the key back under its own spelling); the name as given when there is none.
+std::wstring SpelledHere(HKEY root, const std::wstring &path, const std::wstring &name) {
+    UniqueKey key = OpenRegKey(root, path, KEY_READ);
+    std::wstring spelled = name;
+    if (key)
+        ForEachRegSubkey(key.get(), [&](std::wstring_view sub) {
+            if (CompareStringOrdinal(sub.data(), static_cast<int>(sub.size()), name.c_str(),
+                                     static_cast<int>(name.size()), TRUE) != CSTR_EQUAL)
+                return true;
+            spelled = sub;
+            return false;
+        });
+    return spelled;
+}
+
 } // namespace
 
 const SoftwarePlaces &SystemSoftwarePlaces() {
@@ -103,10 +119,11 @@ std::vector<SoftwareRemovalResult> RemoveSoftwareRows(const std::vector<Software
         SoftwareRemovalResult result;
         bool removed = false, kept = false, changed = false;
         for (const SoftwarePlace &place : places) {
-            const std::wstring vendorPath = place.path + L'\\' + row.vendor;
+            const std::wstring vendorPath = place.path + L'\\' + SpelledHere(place.root, place.path, row.vendor);
             UndoOutcome outcome = UndoOutcome::Missing;
             if (!row.vendorOnly) {
-                outcome = RemoveKeyTreeWithUndo(place.root, vendorPath + L'\\' + row.product, place.undoTag, sequence,
+                const std::wstring product = SpelledHere(place.root, vendorPath, row.product);
+                outcome = RemoveKeyTreeWithUndo(place.root, vendorPath + L'\\' + product, place.undoTag, sequence,
                                                 withUndo, set);
             } else if (HasSubkeys(place.root, vendorPath)) {
                 // Products arrived since the listing: they were not shown, so they stay.

@@ -7,6 +7,7 @@
 #include "app/pages.h"
 #include "app/settings.h"
 #include "app/text_format.h"
+#include "platform/launch.h"
 #include "platform/registry.h"
 #include "registrycleaner/registry_page_parts.h"
 #include "registrycleaner/registry_scan_page.h"
@@ -334,9 +335,8 @@ TEST_F(RegistryScanPageTest, SearchTabListsHitsOpensThemAndDeletesThemWithUndo) 
     EXPECT_FALSE(IsWindowEnabled(Control(IDC_REG_SEARCH_DELETE_ALL)));
 
     // The set brings the value back.
-    const regclean::RestoreOutcome restored = regclean::RestoreUndoSet(set, nullptr);
-    EXPECT_EQ(restored.files, 1u);
-    EXPECT_TRUE(restored.failed.empty());
+    for (const std::wstring &file : regclean::UndoSetFiles(set))
+        EXPECT_EQ(nvtest::RunRegistryEditor(L"/s " + QuoteArgument(file)), 0u);
     EXPECT_EQ(ReadRegText(key.get(), L"gone").value_or(L""), folder_ + L"\\gone.exe -x");
 }
 

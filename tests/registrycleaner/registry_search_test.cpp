@@ -58,7 +58,9 @@ void SetValue(HKEY key, const std::wstring &name, DWORD type, const std::string 
 class RegistrySearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        key_ = std::make_unique<nvtest::ScratchKey>(L"Search");
+        // One key per test: ctest runs tests side by side.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        key_ = std::make_unique<nvtest::ScratchKey>(L"Search" + std::wstring(name.begin(), name.end()));
         base_ = key_->path();
         WriteRegText(key_->get(), L"sentinel", L"stays");
     }
@@ -181,12 +183,12 @@ TEST_F(RegistrySearchTest, Wow6432NodeIsNotEntered) {
 
 TEST_F(RegistrySearchTest, EachHiveBoxSearchesItsHiveWithItsPrefix) {
     const std::wstring token = L"NvSearchHive" + std::to_wstring(GetCurrentProcessId());
-    // A scratch tree in each hive; the classes root shows the user's classes key.
+    // A scratch tree in each hive; the classes root shows the machine's classes key.
     const std::wstring classes = L"Software\\Classes\\" + token;
     const std::wstring machine = L"Software\\NorvaneTest\\" + token;
     const std::wstring users = L".DEFAULT\\Software\\NorvaneTest\\" + token;
-    extraKeys_ = {{HKEY_CURRENT_USER, classes}, {HKEY_LOCAL_MACHINE, machine}, {HKEY_USERS, users}};
-    ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, classes + L"\\in", KEY_ALL_ACCESS));
+    extraKeys_ = {{HKEY_LOCAL_MACHINE, classes}, {HKEY_LOCAL_MACHINE, machine}, {HKEY_USERS, users}};
+    ASSERT_TRUE(CreateRegKey(HKEY_LOCAL_MACHINE, classes + L"\\in", KEY_ALL_ACCESS));
     ASSERT_TRUE(CreateRegKey(HKEY_LOCAL_MACHINE, machine + L"\\in", KEY_ALL_ACCESS));
     ASSERT_TRUE(CreateRegKey(HKEY_USERS, users + L"\\in", KEY_ALL_ACCESS));
     Make(token + L"\\in");
@@ -256,7 +258,8 @@ class SearchRemovalTest : public RegistrySearchTest {
 protected:
     void SetUp() override {
         RegistrySearchTest::SetUp();
-        program_ = nvtest::MakeProgramFolder(L"search_removal");
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        program_ = nvtest::MakeProgramFolder(L"search_" + std::wstring(name.begin(), name.end()));
         InitPaths(program_);
     }
     void TearDown() override {
