@@ -93,8 +93,8 @@ int wmain(int argc, wchar_t **argv) {
     }
     const regclean::SoftwarePlaces places = BenchPlaces();
     const wchar_t *kNever = L"qz#NeverInTheRegistry#zq";
-    const wchar_t *kSome = L"NorvaneBench\\Vendor1";  // Vendor1 and Vendor10 to 19: 11 vendors' keys
-    const wchar_t *kMany = L"NorvaneBench\\Vendor";   // every key of the fixture
+    const wchar_t *kSome = L"NorvaneBench\\Vendor1"; // Vendor1 and Vendor10 to 19: 11 vendors' keys
+    const wchar_t *kMany = L"NorvaneBench\\Vendor";  // every key of the fixture
 
     std::vector<double> walk, never, some, many, bare, list;
     size_t keys = 0, neverHits = 0, someHits = 0, manyHits = 0, pairs = 0, rows = 0;

@@ -34,7 +34,8 @@ std::vector<UndoOutcome> FixRegistryFindings(const std::vector<RegistryFinding> 
     return outcomes;
 }
 
-std::wstring KeptEntriesText(const std::vector<UndoOutcome> &outcomes, size_t unhandled, const std::wstring &undoFolder) {
+std::wstring KeptEntriesText(const std::vector<UndoOutcome> &outcomes, size_t unhandled,
+                             const std::wstring &undoFolder) {
     size_t notWritten = 0, cannotCarry = 0, refused = unhandled;
     for (UndoOutcome outcome : outcomes) {
         if (outcome == UndoOutcome::NotWritten)

@@ -19,6 +19,7 @@ std::vector<UndoOutcome> FixRegistryFindings(const std::vector<RegistryFinding> 
 // Why entries of a removal run were kept, one paragraph per reason (the undo entry could not be written, a
 // .reg file cannot carry one of the key's values, the registry would not give the key up); `unhandled`
 // entries never reached count as refused. Empty when nothing was kept.
-std::wstring KeptEntriesText(const std::vector<UndoOutcome> &outcomes, size_t unhandled, const std::wstring &undoFolder);
+std::wstring KeptEntriesText(const std::vector<UndoOutcome> &outcomes, size_t unhandled,
+                             const std::wstring &undoFolder);
 
 } // namespace nv

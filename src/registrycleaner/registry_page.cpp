@@ -79,8 +79,7 @@ LRESULT Notify(NMHDR *header) {
 bool ContextMenu(HWND control, POINT screen) {
     if (screen.x == -1 && screen.y == -1) GetCursorPos(&screen);
     return BackupTabContextMenu(control, screen) || SearchTabContextMenu(control, screen) ||
-           SoftwareTabContextMenu(control, screen) ||
-           ScanTabContextMenu(control, screen);
+           SoftwareTabContextMenu(control, screen) || ScanTabContextMenu(control, screen);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ struct RegistrySearchRequest {
 };
 
 struct RegistrySearchSink {
-    std::function<void(int hive)> hive;                    // the walk of a hive (ticked or not) begins
+    std::function<void(int hive)> hive;                      // the walk of a hive (ticked or not) begins
     std::function<void(std::vector<SearchHit> &&hits)> hits; // hits in batches, in walk order
     std::function<void()> outOfMemory;
 };

@@ -337,13 +337,15 @@ LRESULT CALLBACK HitsProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
         switch (message) {
         case kHiveMessage:
             if (current)
-                SetStatus1(FormatText(LanguageText(L"REG", 155), {LanguageText(L"REG", 156 + static_cast<int>(lParam))}));
+                SetStatus1(
+                    FormatText(LanguageText(L"REG", 155), {LanguageText(L"REG", 156 + static_cast<int>(lParam))}));
             break;
         case kHitsMessage:
             if (auto hits = TakePayload<std::vector<SearchHit>>(lParam); hits && current) {
                 for (SearchHit &hit : *hits)
                     g.hits.push_back(std::move(hit));
-                ListView_SetItemCountEx(list, static_cast<int>(g.hits.size()), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+                ListView_SetItemCountEx(list, static_cast<int>(g.hits.size()),
+                                        LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
                 ListView_EnsureVisible(list, static_cast<int>(g.hits.size()) - 1, FALSE);
             }
             break;
@@ -390,8 +392,8 @@ void CreateSearchTab(std::vector<int> &tabControls) {
     constexpr int boxes[] = {IDC_REG_SEARCH_HKCR,  IDC_REG_SEARCH_HKCU,  IDC_REG_SEARCH_HKLM, IDC_REG_SEARCH_HKU,
                              IDC_REG_SEARCH_PATHS, IDC_REG_SEARCH_NAMES, IDC_REG_SEARCH_DATA};
     for (int i = 0; i < 7; ++i)
-        if (HWND box = CreatePageControl(WC_BUTTONW, ReadLanguageText(L"REG", 71 + i), BS_AUTOCHECKBOX | WS_TABSTOP,
-                                         boxes[i]))
+        if (HWND box =
+                CreatePageControl(WC_BUTTONW, ReadLanguageText(L"REG", 71 + i), BS_AUTOCHECKBOX | WS_TABSTOP, boxes[i]))
             SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
     CreatePageButtons(L"REG", {{IDC_REG_SEARCH, 171, 172, false},
                                {IDC_REG_SEARCH_STOP, 39, 40, false},
@@ -399,15 +401,16 @@ void CreateSearchTab(std::vector<int> &tabControls) {
                                {IDC_REG_SEARCH_DELETE_ALL, 41, 68, true},
                                {IDC_REG_SEARCH_OPEN, 45, 46, true},
                                {IDC_REG_SEARCH_HELP, 47, 48, false}});
-    if (HWND hits = CreateReportList(IDC_REG_SEARCH_HITS, WS_DISABLED | LVS_SHOWSELALWAYS | LVS_OWNERDATA,
-                                     LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER, L"REG",
-                                     {{69, kHitWidths[0]}, {70, kHitWidths[1]}, {50, kHitWidths[2]}, {51, kHitWidths[3]}})) {
+    if (HWND hits =
+            CreateReportList(IDC_REG_SEARCH_HITS, WS_DISABLED | LVS_SHOWSELALWAYS | LVS_OWNERDATA,
+                             LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER, L"REG",
+                             {{69, kHitWidths[0]}, {70, kHitWidths[1]}, {50, kHitWidths[2]}, {51, kHitWidths[3]}})) {
         ListView_SetImageList(hits, HitImages(), LVSIL_SMALL);
         SetWindowSubclass(hits, HitsProc, 1, 0);
     }
-    tabControls.insert(tabControls.end(), {IDC_REG_SEARCH_GROUP, IDC_REG_SEARCH_TEXT, IDC_REG_SEARCH_HITS,
-                                           IDC_REG_SEARCH_DELETE_SELECTED, IDC_REG_SEARCH_DELETE_ALL,
-                                           IDC_REG_SEARCH_OPEN, IDC_REG_SEARCH_HELP});
+    tabControls.insert(tabControls.end(),
+                       {IDC_REG_SEARCH_GROUP, IDC_REG_SEARCH_TEXT, IDC_REG_SEARCH_HITS, IDC_REG_SEARCH_DELETE_SELECTED,
+                        IDC_REG_SEARCH_DELETE_ALL, IDC_REG_SEARCH_OPEN, IDC_REG_SEARCH_HELP});
     tabControls.insert(tabControls.end(), std::begin(boxes), std::end(boxes));
     // Search and Stop share a place: SyncButtons shows the one that fits.
     tabControls.insert(tabControls.end(), {IDC_REG_SEARCH, IDC_REG_SEARCH_STOP});

@@ -153,7 +153,8 @@ std::wstring SoftwareRowKeyText(const SoftwareKeyRow &row, const SoftwarePlaces 
     const std::wstring tail = row.vendorOnly ? row.vendor : row.vendor + L'\\' + row.product;
     for (const SoftwarePlace &place : places)
         if (KeyExists(place.root, place.path + L'\\' + tail))
-            if (const wchar_t *root = RootFullName(place.root)) return std::wstring(root) + L'\\' + place.path + L'\\' + tail;
+            if (const wchar_t *root = RootFullName(place.root))
+                return std::wstring(root) + L'\\' + place.path + L'\\' + tail;
     return {};
 }
 

@@ -12,9 +12,9 @@ namespace nv::regclean {
 
 struct SoftwareKeyRow {
     std::wstring vendor;
-    std::wstring product;     // the vendor again for a vendor without subkeys
-    FILETIME lastWrite{};     // of the product key, or of the vendor key for a vendor-only row
-    bool vendorOnly = false;  // the vendor key had no subkeys when listed
+    std::wstring product;    // the vendor again for a vendor without subkeys
+    FILETIME lastWrite{};    // of the product key, or of the vendor key for a vendor-only row
+    bool vendorOnly = false; // the vendor key had no subkeys when listed
 };
 
 struct SoftwarePlace {
@@ -37,10 +37,10 @@ std::vector<SoftwareKeyRow> ListSoftwareKeys(const SoftwarePlaces &places);
 std::wstring SoftwareTimeText(const FILETIME &utc);
 
 enum class SoftwareRemoval {
-    Removed,   // removed in every place that held it (its undo entries written first)
-    Vanished,  // no place holds it any more: nothing removed
-    Changed,   // a vendor-only row whose vendor key has subkeys now: that vendor key is left alone
-    Kept,      // an undo entry could not be written, or the registry refused: see `outcome`
+    Removed,  // removed in every place that held it (its undo entries written first)
+    Vanished, // no place holds it any more: nothing removed
+    Changed,  // a vendor-only row whose vendor key has subkeys now: that vendor key is left alone
+    Kept,     // an undo entry could not be written, or the registry refused: see `outcome`
 };
 struct SoftwareRemovalResult {
     SoftwareRemoval removal = SoftwareRemoval::Vanished;

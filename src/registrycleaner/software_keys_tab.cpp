@@ -98,8 +98,8 @@ void OnListed(HWND list, std::unique_ptr<std::vector<SoftwareKeyRow>> rows) {
     ShowCount();
 }
 
-void RemoveWorker(WorkerScope, HWND list, unsigned run, std::unique_ptr<SoftwareRun> removal, const SoftwarePlaces *places,
-                  int firstSequence, bool withUndo, UndoSet set) {
+void RemoveWorker(WorkerScope, HWND list, unsigned run, std::unique_ptr<SoftwareRun> removal,
+                  const SoftwarePlaces *places, int firstSequence, bool withUndo, UndoSet set) {
     try {
         removal->results = RemoveSoftwareRows(removal->rows, *places, firstSequence, withUndo, set);
     } catch (...) {
@@ -193,8 +193,8 @@ void DeleteTicked() {
         return;
     }
     if (ReadSettingInt(kOptionSection, L"Confirm", 1) != 0 &&
-        Ask(App().mainWindow, FormatText(LanguageText(L"REG", 133), {std::to_wstring(ticked)}),
-            LanguageText(L"REG", 1), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        Ask(App().mainWindow, FormatText(LanguageText(L"REG", 133), {std::to_wstring(ticked)}), LanguageText(L"REG", 1),
+            MB_YESNO | MB_ICONQUESTION) != IDYES) {
         ShowCount();
         return;
     }
@@ -239,16 +239,16 @@ void CreateSoftwareTab(std::vector<int> &tabControls) {
                                      {{52, 245}, {53, 245}, {54, 130}})) {
         if (!g.images) {
             g.images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 0);
-            HICON icon = static_cast<HICON>(
-                LoadImageW(App().instance, MAKEINTRESOURCEW(20316), IMAGE_ICON, 16, 16, LR_SHARED));
+            HICON icon =
+                static_cast<HICON>(LoadImageW(App().instance, MAKEINTRESOURCEW(20316), IMAGE_ICON, 16, 16, LR_SHARED));
             ImageList_AddIcon(g.images, icon ? icon : LoadIconW(nullptr, IDI_APPLICATION));
         }
         ListView_SetImageList(list, g.images, LVSIL_SMALL);
         SetWindowSubclass(list, ListProc, 1, 0);
     }
-    tabControls.insert(tabControls.end(), {IDC_REG_SOFTWARE_GROUP, IDC_REG_SOFTWARE, IDC_REG_SOFTWARE_DELETE,
-                                           IDC_REG_SOFTWARE_REFRESH, IDC_REG_SOFTWARE_FIND, IDC_REG_SOFTWARE_OPEN,
-                                           IDC_REG_SOFTWARE_HELP});
+    tabControls.insert(tabControls.end(),
+                       {IDC_REG_SOFTWARE_GROUP, IDC_REG_SOFTWARE, IDC_REG_SOFTWARE_DELETE, IDC_REG_SOFTWARE_REFRESH,
+                        IDC_REG_SOFTWARE_FIND, IDC_REG_SOFTWARE_OPEN, IDC_REG_SOFTWARE_HELP});
     Refresh();
 }
 

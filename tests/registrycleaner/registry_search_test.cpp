@@ -76,7 +76,9 @@ protected:
         request.startPaths[1] = base_;
         return request;
     }
-    UniqueKey Make(const std::wstring &sub) { return CreateRegKey(HKEY_CURRENT_USER, base_ + L"\\" + sub, KEY_ALL_ACCESS); }
+    UniqueKey Make(const std::wstring &sub) {
+        return CreateRegKey(HKEY_CURRENT_USER, base_ + L"\\" + sub, KEY_ALL_ACCESS);
+    }
     std::wstring Short(const std::wstring &sub) const { return L"HKCU: " + base_ + L"\\" + sub + L"\\"; }
 
     std::unique_ptr<nvtest::ScratchKey> key_;
@@ -123,8 +125,11 @@ TEST_F(RegistrySearchTest, MatchChoicesSelectTheKindsOfHit) {
     struct Case {
         bool paths, names, data;
         size_t keyHits, nameHits, dataHits;
-    } cases[] = {{true, false, false, 1, 0, 0}, {false, true, false, 0, 1, 0}, {false, false, true, 0, 0, 1},
-                 {true, true, true, 1, 1, 1},   {false, false, false, 0, 0, 0}};
+    } cases[] = {{true, false, false, 1, 0, 0},
+                 {false, true, false, 0, 1, 0},
+                 {false, false, true, 0, 0, 1},
+                 {true, true, true, 1, 1, 1},
+                 {false, false, false, 0, 0, 0}};
     for (const Case &c : cases) {
         RegistrySearchRequest request = UserRequest(L"ZETA");
         request.keyPaths = c.paths;
@@ -132,7 +137,8 @@ TEST_F(RegistrySearchTest, MatchChoicesSelectTheKindsOfHit) {
         request.valueData = c.data;
         const std::vector<SearchHit> hits = Search(request);
         auto count = [&](SearchHitKind kind) {
-            return static_cast<size_t>(std::count_if(hits.begin(), hits.end(), [&](auto &h) { return h.kind == kind; }));
+            return static_cast<size_t>(
+                std::count_if(hits.begin(), hits.end(), [&](auto &h) { return h.kind == kind; }));
         };
         EXPECT_EQ(count(SearchHitKind::KeyPath), c.keyHits) << c.paths << c.names << c.data;
         EXPECT_EQ(count(SearchHitKind::ValueName), c.nameHits) << c.paths << c.names << c.data;
@@ -343,10 +349,11 @@ protected:
         SearchRemovalTest::SetUp();
         for (int i = 0; i < 3; ++i)
             places_[i] = {HKEY_CURRENT_USER, base_ + L"\\" + kNames[i], kTags[i]};
-        for (const wchar_t *key : {L"M\\Acme\\ToolA", L"M\\Acme\\ToolB", L"M\\Lonely", L"M\\microsoft\\X",
-                                   L"M\\CLASSES\\Y", L"M\\Odbc\\Z", L"M\\Policies\\P", L"M\\Wow6432Node\\Microsoft",
-                                   L"M\\Wow6432Node\\classes", L"M\\Wow6432Node\\Policies", L"M\\Wow6432Node\\Vendor32",
-                                   L"U\\ACME\\toola", L"U\\ACME\\ToolC", L"U\\Solo", L"D\\Solo", L"D\\DefaultOnly\\Thing"}) {
+        for (const wchar_t *key :
+             {L"M\\Acme\\ToolA", L"M\\Acme\\ToolB", L"M\\Lonely", L"M\\microsoft\\X", L"M\\CLASSES\\Y", L"M\\Odbc\\Z",
+              L"M\\Policies\\P", L"M\\Wow6432Node\\Microsoft", L"M\\Wow6432Node\\classes", L"M\\Wow6432Node\\Policies",
+              L"M\\Wow6432Node\\Vendor32", L"U\\ACME\\toola", L"U\\ACME\\ToolC", L"U\\Solo", L"D\\Solo",
+              L"D\\DefaultOnly\\Thing"}) {
             UniqueKey made = Make(key);
             WriteRegText(made.get(), L"v", key);
         }
@@ -419,8 +426,8 @@ TEST_F(SoftwareKeysTest, RemovalTakesOnlyTheListedKeysAndTheSetRestoresThem) {
         const std::wstring name = data.cFileName;
         prefixes.insert(name.substr(0, 8) + name.substr(name.rfind(L'-')));
     } while (FindNextFileW(find.get(), &data));
-    EXPECT_EQ(prefixes, (std::set<std::wstring>{L"SoftHKLM-4.reg", L"SoftHKCU-4.reg", L"SoftHKLM-2.reg",
-                                                 L"SoftHKCU-1.reg"}));
+    EXPECT_EQ(prefixes,
+              (std::set<std::wstring>{L"SoftHKLM-4.reg", L"SoftHKCU-4.reg", L"SoftHKLM-2.reg", L"SoftHKCU-1.reg"}));
     for (const std::wstring &file : files)
         EXPECT_EQ(nvtest::RunRegistryEditor(L"/s " + QuoteArgument(set.folder + file)), 0u);
     EXPECT_EQ(nvtest::DumpKeyTree(HKEY_CURRENT_USER, base_), before);
