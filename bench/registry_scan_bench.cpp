@@ -6,6 +6,7 @@
 //   registry_scan_bench [RUNS]
 //   registry_scan_bench --list     (every finding of a full scan of this registry, one per line; no fixture)
 #include "bench_support.h"
+#include "registry_bench_fixture.h"
 #include "app/app_state.h"
 #include "app/pages.h"
 #include "app/startup.h"
@@ -23,65 +24,8 @@
 
 namespace {
 
-constexpr wchar_t kFixture[] = L"Software\\NorvaneBench";
-constexpr int kVendors = 50, kProducts = 10, kKeys = 100; // 50,000 keys of three values each
-
-// Three values per key: a program that exists, with arguments; a resource reference; and every twentieth
-// key a program that is gone (about 2,500 findings), otherwise a plain text.
-bool MakeFixture() {
-    nv::UniqueKey root = nv::CreateRegKey(HKEY_CURRENT_USER, kFixture, KEY_ALL_ACCESS);
-    if (!root) return false;
-    if (nv::ReadRegDword(root.get(), L"done").value_or(0) == 1) return true;
-    int n = 0;
-    for (int v = 0; v < kVendors; ++v)
-        for (int p = 0; p < kProducts; ++p)
-            for (int k = 0; k < kKeys; ++k, ++n) {
-                const std::wstring path = std::wstring(kFixture) + L"\\Vendor" + std::to_wstring(v) + L"\\Product" +
-                                          std::to_wstring(p) + L"\\Key" + std::to_wstring(k);
-                nv::UniqueKey key = nv::CreateRegKey(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS);
-                if (!key) return false;
-                nv::WriteRegText(key.get(), L"Program", L"C:\\windows\\notepad.exe /p " + std::to_wstring(n));
-                nv::WriteRegText(key.get(), L"Icon", L"C:\\windows\\system32\\shell32.dll,-21");
-                nv::WriteRegText(key.get(), L"Target",
-                                 n % 20 == 0 ? L"D:\\bench\\gone\\app" + std::to_wstring(n) + L".exe /s"
-                                             : L"Version 1.2." + std::to_wstring(n));
-            }
-    nv::WriteRegDword(root.get(), L"done", 1);
-    return true;
-}
-
-// What every scan walks, plainly: the same start keys, without the current user's second name under
-// HKEY_USERS (the scan walks it once, as HKEY_CURRENT_USER), and nothing else left out.
-size_t PlainWalk(HKEY root, const std::wstring &start, const std::vector<std::wstring> &skips) {
-    size_t keys = 0;
-    std::deque<std::wstring> queue{start};
-    std::vector<wchar_t> name(32768);
-    std::vector<BYTE> data(1024);
-    while (!queue.empty()) {
-        const std::wstring path = std::move(queue.front());
-        queue.pop_front();
-        nv::UniqueKey key = nv::OpenRegKey(root, path, KEY_READ | KEY_WOW64_64KEY);
-        if (!key) continue;
-        ++keys;
-        for (DWORD i = 0;; ++i) {
-            DWORD cch = static_cast<DWORD>(name.size()), cb = static_cast<DWORD>(data.size()), type = 0;
-            const LSTATUS rc = RegEnumValueW(key.get(), i, name.data(), &cch, nullptr, &type, data.data(), &cb);
-            if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) break;
-        }
-        for (DWORD i = 0;; ++i) {
-            DWORD cch = static_cast<DWORD>(name.size());
-            if (RegEnumKeyExW(key.get(), i, name.data(), &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                break;
-            std::wstring child =
-                path.empty() ? std::wstring(name.data(), cch) : path + L"\\" + std::wstring(name.data(), cch);
-            bool skipped = false;
-            for (const std::wstring &skip : skips)
-                skipped = skipped || (root == HKEY_USERS && _wcsicmp((child + L"\\").c_str(), skip.c_str()) == 0);
-            if (!skipped) queue.push_back(std::move(child));
-        }
-    }
-    return keys;
-}
+using nvbench::MakeFixture;
+using nvbench::PlainWalk;
 
 size_t PlainWalkAll() {
     const nv::RegistryLocations &loc = nv::SystemRegistryLocations();

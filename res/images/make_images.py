@@ -170,6 +170,8 @@ FAMILIES = ['document', 'document', 'restore', 'book', 'gears', 'gears', 'disk',
             'registry']
 for i, glyph in enumerate(FAMILIES):
     ICONS[20058 + i] = (glyph, ['purple', 'teal', 'orange', 'blue'][i % 4])
+# The software keys list: one icon for every row.
+ICONS[20316] = ('registry', 'blue')
 
 # Startup Control: the buttons Refresh and Apply, and one icon per kind of startup place (the two Startup
 # folders share one, the win.ini lines another).

@@ -108,6 +108,8 @@ void RestoreBackupCommand() {
         Ask(App().mainWindow, FormatText(LanguageText(L"REG", 205), {name}), LanguageText(L"REG", 5),
             MB_OK | MB_ICONWARNING);
     RefreshBackupList();
+    // The restored keys may hold other vendors and products.
+    RefreshSoftwareList();
 }
 
 void DeleteBackupsCommand() {

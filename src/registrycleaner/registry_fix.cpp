@@ -1,5 +1,7 @@
 #include "registrycleaner/registry_fix.h"
 #include "platform/registry.h"
+#include "app/settings.h"
+#include "app/text_format.h"
 
 namespace nv {
 
@@ -30,6 +32,30 @@ std::vector<UndoOutcome> FixRegistryFindings(const std::vector<RegistryFinding> 
         if (step) step();
     }
     return outcomes;
+}
+
+std::wstring KeptEntriesText(const std::vector<UndoOutcome> &outcomes, size_t unhandled,
+                             const std::wstring &undoFolder) {
+    size_t notWritten = 0, cannotCarry = 0, refused = unhandled;
+    for (UndoOutcome outcome : outcomes) {
+        if (outcome == UndoOutcome::NotWritten)
+            ++notWritten;
+        else if (outcome == UndoOutcome::CannotCarry)
+            ++cannotCarry;
+        else if (outcome == UndoOutcome::Unreadable || outcome == UndoOutcome::Failed)
+            ++refused;
+    }
+    std::wstring text;
+    auto add = [&](size_t count, int key, std::vector<FormatArg> args) {
+        if (!count) return;
+        if (!text.empty()) text += L"\n\n";
+        args.insert(args.begin(), FormatArg(std::to_wstring(count)));
+        text += FormatText(LanguageText(L"REG", key), args);
+    };
+    add(notWritten, 206, {undoFolder});
+    add(cannotCarry, 207, {});
+    add(refused, 208, {});
+    return text;
 }
 
 } // namespace nv

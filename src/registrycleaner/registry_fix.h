@@ -16,4 +16,10 @@ const wchar_t *ScanUndoTag(HKEY root);
 std::vector<UndoOutcome> FixRegistryFindings(const std::vector<RegistryFinding> &findings, bool withUndo, UndoSet &set,
                                              const std::function<void()> &step = {});
 
+// Why entries of a removal run were kept, one paragraph per reason (the undo entry could not be written, a
+// .reg file cannot carry one of the key's values, the registry would not give the key up); `unhandled`
+// entries never reached count as refused. Empty when nothing was kept.
+std::wstring KeptEntriesText(const std::vector<UndoOutcome> &outcomes, size_t unhandled,
+                             const std::wstring &undoFolder);
+
 } // namespace nv

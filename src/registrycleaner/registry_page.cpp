@@ -29,6 +29,8 @@ TabPage g_tabs{IDC_REG_TABS,
 void Create() {
     CreateTabPage(g_tabs);
     CreateScanTab(g_tabs.tabs[0].controls);
+    CreateSoftwareTab(g_tabs.tabs[1].controls);
+    CreateSearchTab(g_tabs.tabs[3].controls);
     CreateBackupTab(g_tabs.tabs[4].controls);
     CreateOptionsTab(g_tabs.tabs[5].controls);
 }
@@ -37,12 +39,15 @@ void Command(WORD id, WORD code) {
     // The options tab takes the scan tab's "add to the key exclusions" too: it opens the add dialog.
     if (OptionsTabCommand(id, code)) return;
     if (code == BN_CLICKED && BackupTabCommand(id)) return;
+    if (SearchTabCommand(id, code) || SoftwareTabCommand(id, code)) return;
     ScanTabCommand(id, code);
 }
 
 void Status() {
     WriteTabStatus(g_tabs);
     ScanTabStatus();
+    SearchTabStatus();
+    SoftwareTabStatus();
 }
 
 void ShowTab(bool show) {
@@ -53,6 +58,8 @@ void ShowTab(bool show) {
 void Layout() {
     LayoutTabPage(g_tabs);
     LayoutScanTab();
+    LayoutSearchTab();
+    LayoutSoftwareTab();
     LayoutBackupTab();
     LayoutOptionsTab();
 }
@@ -63,19 +70,30 @@ LRESULT Notify(NMHDR *header) {
         return 0;
     }
     LRESULT result = 0;
-    if (!BackupTabNotify(header, result) && !OptionsTabNotify(header, result)) ScanTabNotify(header, result);
+    if (!BackupTabNotify(header, result) && !OptionsTabNotify(header, result) && !SearchTabNotify(header, result) &&
+        !SoftwareTabNotify(header, result))
+        ScanTabNotify(header, result);
     return result;
 }
 
 bool ContextMenu(HWND control, POINT screen) {
     if (screen.x == -1 && screen.y == -1) GetCursorPos(&screen);
-    return BackupTabContextMenu(control, screen) || ScanTabContextMenu(control, screen);
+    return BackupTabContextMenu(control, screen) || SearchTabContextMenu(control, screen) ||
+           SoftwareTabContextMenu(control, screen) || ScanTabContextMenu(control, screen);
 }
 
 } // namespace
 
 bool ShowingScanTab() {
     return App().currentPage == RegistryPage && g_tabs.shownTab == 0;
+}
+
+bool ShowingSoftwareTab() {
+    return App().currentPage == RegistryPage && g_tabs.shownTab == 1;
+}
+
+bool ShowingSearchTab() {
+    return App().currentPage == RegistryPage && g_tabs.shownTab == 3;
 }
 
 } // namespace regclean

@@ -154,29 +154,10 @@ void FixWorker(WorkerScope, HWND list, unsigned run, std::unique_ptr<FixRun> fix
     if (PostEnd(list, kFixEndMessage, run, reinterpret_cast<LPARAM>(fix.get()))) fix.release();
 }
 
-// Tells once per run why entries were kept: the undo entry could not be written, a .reg file cannot carry
-// one of the key's values, or the registry would not give the key up.
+// Tells once per run why entries were kept.
 void ReportKeptEntries(const FixRun &fix) {
-    size_t notWritten = 0, cannotCarry = 0, refused = 0;
-    for (UndoOutcome outcome : fix.outcomes) {
-        if (outcome == UndoOutcome::NotWritten)
-            ++notWritten;
-        else if (outcome == UndoOutcome::CannotCarry)
-            ++cannotCarry;
-        else if (outcome == UndoOutcome::Unreadable || outcome == UndoOutcome::Failed)
-            ++refused;
-    }
-    refused += fix.rows.size() - std::min(fix.rows.size(), fix.outcomes.size());
-    std::wstring text;
-    auto add = [&](size_t count, int key, std::vector<FormatArg> args) {
-        if (!count) return;
-        if (!text.empty()) text += L"\n\n";
-        args.insert(args.begin(), FormatArg(std::to_wstring(count)));
-        text += FormatText(LanguageText(L"REG", key), args);
-    };
-    add(notWritten, 206, {fix.undoFolder});
-    add(cannotCarry, 207, {});
-    add(refused, 208, {});
+    const size_t unhandled = fix.rows.size() - std::min(fix.rows.size(), fix.outcomes.size());
+    const std::wstring text = KeptEntriesText(fix.outcomes, unhandled, fix.undoFolder);
     if (!text.empty()) Ask(App().mainWindow, text, LanguageText(L"REG", 1), MB_OK | MB_ICONWARNING);
 }
 

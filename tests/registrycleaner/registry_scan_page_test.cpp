@@ -6,10 +6,15 @@
 #include "app/paths.h"
 #include "app/pages.h"
 #include "app/settings.h"
+#include "app/text_format.h"
+#include "platform/launch.h"
 #include "platform/registry.h"
+#include "registrycleaner/registry_page_parts.h"
 #include "registrycleaner/registry_scan_page.h"
+#include "registrycleaner/undo_store.h"
 #include "registrycleaner/registry_undo.h"
 #include "res/resource.h"
+#include "support/ask_recorder.h"
 #include "support/launch_recorder.h"
 #include "support/modal_dialog.h"
 #include "support/program_fixture.h"
@@ -48,10 +53,12 @@ protected:
     }
     void TearDown() override {
         if (window_) {
-            PumpUntil([] { return !regclean::ScanTabBusy(); }, 20000);
+            PumpUntil([] { return !regclean::ScanTabBusy() && !regclean::SoftwareTabBusy(); }, 20000);
             Dispose();
         }
         regclean::SetScanLocations(nullptr);
+        regclean::SetSearchStartPaths({});
+        regclean::SetSoftwarePlaces(nullptr);
         nvtest::RemoveTree(folder_);
     }
     // A settings file that ticks only the value-data walk and the empty-key family.
@@ -246,6 +253,141 @@ TEST_F(RegistryScanPageTest, FixSelectedAndFixAllRemoveOnlyWhatTheirUndoEntryCov
     EXPECT_TRUE(ReadRegText(walk.get(), L"here").has_value());
     EXPECT_EQ(StatusText(1), std::wstring(ReadLanguageText(L"REG", 148)));
     SetAskHook(nullptr);
+}
+
+// The search tab: its boxes start ticked, an empty text is refused, hits list with their kind, open in
+// Registry Editor, and deleting them goes through an undo set that restores them; a hit whose value was
+// removed meanwhile is reported, not counted as deleted.
+TEST_F(RegistryScanPageTest, SearchTabListsHitsOpensThemAndDeletesThemWithUndo) {
+    Start(OnlyMethods1And7());
+    regclean::SetSearchStartPaths({L"", key_->path(), L"", L""});
+    PageSwitch(RegistryPage);
+    TabCtrl_SetCurFocus(Control(IDC_REG_TABS), 3);
+    for (int id = IDC_REG_SEARCH_HKCR; id <= IDC_REG_SEARCH_DATA; ++id)
+        EXPECT_EQ(IsDlgButtonChecked(window_, id), BST_CHECKED) << id;
+    for (int id : {IDC_REG_SEARCH_HKCR, IDC_REG_SEARCH_HKLM, IDC_REG_SEARCH_HKU})
+        CheckDlgButton(window_, id, BST_UNCHECKED);
+    HWND hits = Control(IDC_REG_SEARCH_HITS);
+    EXPECT_TRUE(IsWindowVisible(hits));
+    EXPECT_FALSE(IsWindowEnabled(hits));
+    EXPECT_EQ(StatusText(0), std::wstring(ReadLanguageText(L"REG", 168)));
+
+    nvtest::AskRecorder asker(IDYES);
+    Command(IDC_REG_SEARCH);
+    ASSERT_EQ(asker.asked.size(), 1u);
+    EXPECT_EQ(asker.asked[0].text, std::wstring(ReadLanguageText(L"REG", 153)));
+    EXPECT_FALSE(regclean::SearchTabBusy());
+
+    SetDlgItemTextW(window_, IDC_REG_SEARCH_TEXT, L"GONE");
+    Command(IDC_REG_SEARCH);
+    ASSERT_TRUE(PumpUntil([] { return !regclean::SearchTabBusy(); }));
+    EXPECT_TRUE(IsWindowVisible(Control(IDC_REG_SEARCH)));
+    EXPECT_FALSE(IsWindowVisible(Control(IDC_REG_SEARCH_STOP)));
+    ASSERT_EQ(ListView_GetItemCount(hits), 2);
+    const std::wstring walk = L"HKCU: " + key_->path() + L"\\Walk\\";
+    EXPECT_EQ(Cell(hits, 0, 0), std::wstring(ReadLanguageText(L"REG", 162)));
+    EXPECT_EQ(Cell(hits, 1, 0), std::wstring(ReadLanguageText(L"REG", 163)));
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(Cell(hits, row, 1), walk);
+        EXPECT_EQ(Cell(hits, row, 2), L"gone");
+        EXPECT_EQ(Cell(hits, row, 3), folder_ + L"\\gone.exe -x");
+    }
+    EXPECT_TRUE(IsWindowEnabled(Control(IDC_REG_SEARCH_DELETE_ALL)));
+    EXPECT_EQ(StatusText(1), FormatText(LanguageText(L"REG", 119), {std::wstring(L"2")}));
+
+    {
+        nvtest::LaunchRecorder recorder;
+        ListView_SetItemState(hits, 0, LVIS_SELECTED, LVIS_SELECTED);
+        Command(IDC_REG_SEARCH_OPEN);
+        ASSERT_EQ(recorder.launched.size(), 1u);
+        UniqueKey regedit =
+            OpenRegKey(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit", KEY_READ);
+        EXPECT_EQ(ReadRegText(regedit.get(), L"LastKey").value_or(L"?"),
+                  L"HKEY_CURRENT_USER\\" + key_->path() + L"\\Walk");
+    }
+
+    // Deleting the selected value-name hit removes the value; its value-data hit stays listed until Delete
+    // all finds it gone and says so.
+    asker.asked.clear();
+    Command(IDC_REG_SEARCH_DELETE_SELECTED);
+    ASSERT_TRUE(PumpUntil([] { return !regclean::SearchTabBusy(); }));
+    ASSERT_EQ(asker.asked.size(), 1u);
+    EXPECT_EQ(asker.asked[0].text, std::wstring(ReadLanguageText(L"REG", 151)));
+    EXPECT_EQ(ListView_GetItemCount(hits), 1);
+    UniqueKey key = OpenRegKey(HKEY_CURRENT_USER, key_->path() + L"\\Walk", KEY_READ);
+    EXPECT_FALSE(ReadRegText(key.get(), L"gone"));
+    EXPECT_TRUE(ReadRegText(key.get(), L"here"));
+    std::wstring set;
+    for (const regclean::StoredItem &item : regclean::ListUndoSets())
+        if (item.name.starts_with(L"SearchEntries-")) set = item.name;
+    ASSERT_FALSE(set.empty());
+    ASSERT_EQ(regclean::UndoSetFiles(set).size(), 1u);
+    EXPECT_EQ(ListView_GetItemCount(Control(IDC_REG_UNDO_SETS)), static_cast<int>(regclean::ListUndoSets().size()));
+
+    asker.asked.clear();
+    Command(IDC_REG_SEARCH_DELETE_ALL);
+    ASSERT_TRUE(PumpUntil([] { return !regclean::SearchTabBusy(); }));
+    ASSERT_EQ(asker.asked.size(), 2u);
+    EXPECT_EQ(asker.asked[0].text, std::wstring(ReadLanguageText(L"REG", 146)));
+    EXPECT_EQ(asker.asked[1].text, FormatText(LanguageText(L"REG", 212), {std::wstring(L"1")}));
+    EXPECT_EQ(ListView_GetItemCount(hits), 0);
+    EXPECT_FALSE(IsWindowEnabled(hits));
+    EXPECT_FALSE(IsWindowEnabled(Control(IDC_REG_SEARCH_DELETE_ALL)));
+
+    // The set brings the value back.
+    for (const std::wstring &file : regclean::UndoSetFiles(set))
+        EXPECT_EQ(nvtest::RunRegistryEditor(L"/s " + QuoteArgument(file)), 0u);
+    EXPECT_EQ(ReadRegText(key.get(), L"gone").value_or(L""), folder_ + L"\\gone.exe -x");
+}
+
+// The software keys tab: listed at start-up, rows ticked by the find dialog, the ticked keys deleted into a
+// "SoftwareEntries-" undo set.
+TEST_F(RegistryScanPageTest, SoftwareTabListsFindsAndDeletesTickedKeys) {
+    const std::wstring base = key_->path();
+    regclean::SoftwarePlaces places{{{HKEY_CURRENT_USER, base + L"\\M", L"SoftHKLM"},
+                                     {HKEY_CURRENT_USER, base + L"\\U", L"SoftHKCU"},
+                                     {HKEY_CURRENT_USER, base + L"\\D", L"SoftHKUS"}}};
+    for (const wchar_t *sub : {L"\\M\\Vendor\\ToolA", L"\\M\\Vendor\\ToolB", L"\\U\\Other\\Thing"})
+        CreateRegKey(HKEY_CURRENT_USER, base + sub, KEY_ALL_ACCESS);
+    regclean::SetSoftwarePlaces(&places);
+    Start(OnlyMethods1And7());
+    ASSERT_TRUE(PumpUntil([] { return !regclean::SoftwareTabBusy(); }));
+    PageSwitch(RegistryPage);
+    TabCtrl_SetCurFocus(Control(IDC_REG_TABS), 1);
+    HWND list = Control(IDC_REG_SOFTWARE);
+    EXPECT_TRUE(IsWindowVisible(list));
+    ASSERT_EQ(ListView_GetItemCount(list), 3);
+    EXPECT_EQ(Cell(list, 0, 0), L"Other");
+    EXPECT_EQ(Cell(list, 1, 1), L"ToolA");
+    EXPECT_EQ(StatusText(1), FormatText(LanguageText(L"REG", 117), {std::wstring(L"3")}));
+
+    nvtest::AskRecorder asker(IDYES);
+    Command(IDC_REG_SOFTWARE_DELETE);
+    ASSERT_EQ(asker.asked.size(), 1u);
+    EXPECT_EQ(asker.asked[0].text, std::wstring(ReadLanguageText(L"REG", 134)));
+
+    nvtest::RunModal([&] { Command(IDC_REG_SOFTWARE_FIND); },
+                     [&](HWND dialog) {
+                         SetDlgItemTextW(dialog, IDC_SEARCH_TEXT, L"toola");
+                         nvtest::Press(dialog, IDOK);
+                     });
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(ListView_GetCheckState(list, row) != 0, row == 1) << row;
+
+    asker.asked.clear();
+    Command(IDC_REG_SOFTWARE_DELETE);
+    ASSERT_TRUE(PumpUntil([] { return !regclean::SoftwareTabBusy(); }));
+    ASSERT_GE(asker.asked.size(), 1u);
+    EXPECT_EQ(asker.asked.back().text, FormatText(LanguageText(L"REG", 133), {std::wstring(L"1")}));
+    ASSERT_EQ(ListView_GetItemCount(list), 2);
+    EXPECT_EQ(Cell(list, 1, 1), L"ToolB");
+    EXPECT_FALSE(OpenRegKey(HKEY_CURRENT_USER, base + L"\\M\\Vendor\\ToolA", KEY_READ));
+    EXPECT_TRUE(OpenRegKey(HKEY_CURRENT_USER, base + L"\\M\\Vendor\\ToolB", KEY_READ));
+    bool found = false;
+    for (const regclean::StoredItem &item : regclean::ListUndoSets())
+        found = found || (item.name.starts_with(L"SoftwareEntries-") && regclean::UndoSetFiles(item.name).size() == 1);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(StatusText(1), FormatText(LanguageText(L"REG", 117), {std::wstring(L"2")}));
 }
 
 } // namespace

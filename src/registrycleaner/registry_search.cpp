@@ -1,0 +1,217 @@
+#include "registrycleaner/registry_search.h"
+#include "platform/registry.h"
+#include "registrycleaner/registry_fix.h"
+#include <deque>
+#include <new>
+
+namespace nv::regclean {
+
+namespace {
+
+constexpr size_t kHitBatch = 256;
+constexpr size_t kKeysPerFlush = 2048;
+// The largest value data read for a comparison: strings beyond it are passed over.
+constexpr DWORD kDataLimit = 64u << 20;
+
+bool Contains(std::wstring_view haystack, const std::wstring &needle) {
+    if (needle.empty() || haystack.size() < needle.size()) return false;
+    return FindStringOrdinal(FIND_FROMSTART, haystack.data(), static_cast<int>(haystack.size()), needle.data(),
+                             static_cast<int>(needle.size()), TRUE) >= 0;
+}
+
+bool IsStringType(DWORD type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+std::wstring HitKeyText(HKEY root, const std::wstring &path) {
+    std::wstring text = ShortKeyText(root, path);
+    if (!path.empty()) text += L'\\';
+    return text;
+}
+
+class HiveSearch {
+public:
+    HiveSearch(const RegistrySearchRequest &request, ScanState &state, const RegistrySearchSink &sink)
+        : request_(request), state_(state), sink_(sink) {}
+
+    // False when stopped.
+    bool Run(HKEY root, const std::wstring &start) {
+        std::deque<std::wstring> queue{start};
+        size_t sinceFlush = 0;
+        while (!queue.empty()) {
+            if (state_.load() == ScanStates::StopRequested) return false;
+            std::wstring path = std::move(queue.front());
+            queue.pop_front();
+            VisitKey(root, path, queue);
+            if (++sinceFlush >= kKeysPerFlush) {
+                Flush();
+                sinceFlush = 0;
+            }
+        }
+        return true;
+    }
+
+    void Flush() {
+        if (batch_.empty()) return;
+        total_ += batch_.size();
+        if (sink_.hits) sink_.hits(std::move(batch_));
+        batch_.clear();
+    }
+
+    size_t total() const { return total_ + batch_.size(); }
+
+private:
+    void Add(SearchHitKind kind, const std::wstring &key, std::wstring_view value, std::wstring_view data) {
+        batch_.push_back({kind, key, std::wstring(value), std::wstring(data)});
+        if (batch_.size() >= kHitBatch) Flush();
+    }
+
+    void VisitKey(HKEY root, const std::wstring &path, std::deque<std::wstring> &queue) {
+        UniqueKey key = OpenRegKey(root, path, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE);
+        if (!key) return;
+        std::wstring keyText;
+        if (request_.keyPaths && Contains(path, request_.text)) {
+            keyText = HitKeyText(root, path);
+            Add(SearchHitKind::KeyPath, keyText, {}, {});
+        }
+        if (request_.valueNames || request_.valueData) {
+            ForEachRegValue(key.get(), kDataLimit, [&](const RegValueView &value) {
+                if (!IsStringType(value.type) || !value.fits) return true;
+                const bool nameHit = request_.valueNames && Contains(value.name, request_.text);
+                std::wstring data = RegDataToText(value.data, value.cbData);
+                const bool dataHit = request_.valueData && Contains(data, request_.text);
+                if (!nameHit && !dataHit) return true;
+                if (keyText.empty()) keyText = HitKeyText(root, path);
+                if (nameHit) Add(SearchHitKind::ValueName, keyText, value.name, data);
+                if (dataHit) Add(SearchHitKind::ValueData, keyText, value.name, data);
+                return true;
+            });
+        }
+        ForEachRegSubkey(key.get(), [&](std::wstring_view name) {
+            if (!Contains(name, L"WOW6432Node"))
+                queue.push_back(path.empty() ? std::wstring(name) : path + L'\\' + std::wstring(name));
+            return true;
+        });
+    }
+
+    const RegistrySearchRequest &request_;
+    ScanState &state_;
+    const RegistrySearchSink &sink_;
+    std::vector<SearchHit> batch_;
+    size_t total_ = 0;
+};
+
+size_t PathDepth(std::wstring_view path) {
+    while (!path.empty() && path.back() == L'\\')
+        path.remove_suffix(1);
+    if (path.empty()) return 0;
+    size_t depth = 1;
+    for (wchar_t c : path)
+        if (c == L'\\') ++depth;
+    return depth;
+}
+
+bool SameText(std::wstring_view a, std::wstring_view b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+} // namespace
+
+HKEY SearchHiveRoot(int hive) {
+    static const HKEY roots[kSearchHives] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS};
+    return hive >= 0 && hive < kSearchHives ? roots[hive] : nullptr;
+}
+
+RegistrySearchTotals RunRegistrySearch(const RegistrySearchRequest &request, ScanState &state,
+                                       const RegistrySearchSink &sink) {
+    RegistrySearchTotals totals;
+    HiveSearch search(request, state, sink);
+    for (int hive = 0; hive < kSearchHives && !request.text.empty(); ++hive) {
+        if (state.load() == ScanStates::StopRequested) {
+            totals.stopped = true;
+            break;
+        }
+        if (sink.hive) sink.hive(hive);
+        if (!request.hives[hive]) continue;
+        bool finished = true;
+        try {
+            finished = search.Run(SearchHiveRoot(hive), request.startPaths[hive]);
+        } catch (const std::bad_alloc &) {
+            if (sink.outOfMemory) sink.outOfMemory();
+        }
+        search.Flush();
+        if (!finished) {
+            totals.stopped = true;
+            break;
+        }
+    }
+    totals.hits = search.total();
+    return totals;
+}
+
+bool IsProtectedSearchKey(const std::wstring &shortKey) {
+    const HKEY root = ShortKeyRoot(shortKey);
+    if (!root) return true;
+    std::wstring_view path = ShortKeyPath(shortKey);
+    while (!path.empty() && path.back() == L'\\')
+        path.remove_suffix(1);
+    const size_t depth = PathDepth(path);
+    if (depth <= 1) return true;
+    // The classes keys hold what HKEY_CLASSES_ROOT shows: each counts as a root of its own.
+    if ((root == HKEY_LOCAL_MACHINE || root == HKEY_CURRENT_USER) && depth == 2)
+        return SameText(path, L"Software\\Classes");
+    if (root == HKEY_USERS && depth <= 3) {
+        const size_t first = path.find(L'\\');
+        return depth == 2 || SameText(path.substr(first + 1), L"Software\\Classes");
+    }
+    return false;
+}
+
+std::vector<HitRemovalResult> RemoveSearchHits(const std::vector<SearchHit> &hits, bool withUndo, UndoSet &set,
+                                               const std::function<void()> &step) {
+    std::vector<HitRemovalResult> results;
+    results.reserve(hits.size());
+    int sequence = 0;
+    for (const SearchHit &hit : hits) {
+        HitRemovalResult result;
+        const HKEY root = ShortKeyRoot(hit.key);
+        const wchar_t *tag = ScanUndoTag(root);
+        std::wstring path(ShortKeyPath(hit.key));
+        while (!path.empty() && path.back() == L'\\')
+            path.pop_back();
+        if (!tag) {
+            result.removal = HitRemoval::Protected;
+        } else if (hit.kind == SearchHitKind::KeyPath) {
+            if (IsProtectedSearchKey(hit.key)) {
+                result.removal = HitRemoval::Protected;
+            } else {
+                result.outcome = RemoveKeyTreeWithUndo(root, path, tag, sequence++, withUndo, set);
+                result.removal = result.outcome == UndoOutcome::Removed   ? HitRemoval::Removed
+                                 : result.outcome == UndoOutcome::Missing ? HitRemoval::Vanished
+                                                                          : HitRemoval::Kept;
+            }
+        } else {
+            // Only the value as it was listed is removed: gone or changed since, it is reported instead.
+            UniqueKey key = OpenRegKey(root, path, KEY_QUERY_VALUE);
+            std::optional<RegValue> value = key ? ReadRegValue(key.get(), hit.value.c_str()) : std::nullopt;
+            key.reset();
+            if (!value) {
+                result.removal = HitRemoval::Vanished;
+            } else if (!IsStringType(value->type) ||
+                       RegDataToText(value->data.data(), static_cast<DWORD>(value->data.size())) != hit.data) {
+                result.removal = HitRemoval::Changed;
+            } else {
+                result.outcome = RemoveValueWithUndo(root, path, hit.value, tag, sequence++, withUndo, set);
+                result.removal = result.outcome == UndoOutcome::Removed   ? HitRemoval::Removed
+                                 : result.outcome == UndoOutcome::Missing ? HitRemoval::Vanished
+                                                                          : HitRemoval::Kept;
+            }
+        }
+        results.push_back(result);
+        if (step) step();
+    }
+    return results;
+}
+
+} // namespace nv::regclean
