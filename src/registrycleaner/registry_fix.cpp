@@ -46,16 +46,17 @@ std::wstring KeptEntriesText(const std::vector<UndoOutcome> &outcomes, size_t un
             ++refused;
     }
     std::wstring text;
-    auto add = [&](size_t count, int key, std::vector<FormatArg> args) {
-        if (!count) return;
-        if (!text.empty()) text += L"\n\n";
-        args.insert(args.begin(), FormatArg(std::to_wstring(count)));
-        text += FormatText(LanguageText(L"REG", key), args);
-    };
-    add(notWritten, 206, {undoFolder});
-    add(cannotCarry, 207, {});
-    add(refused, 208, {});
+    AddKeptParagraph(text, notWritten, 206, {undoFolder});
+    AddKeptParagraph(text, cannotCarry, 207);
+    AddKeptParagraph(text, refused, 208);
     return text;
+}
+
+void AddKeptParagraph(std::wstring &text, size_t count, int key, std::vector<FormatArg> more) {
+    if (!count) return;
+    if (!text.empty()) text += L"\n\n";
+    more.insert(more.begin(), FormatArg(std::to_wstring(count)));
+    text += FormatText(LanguageText(L"REG", key), more);
 }
 
 } // namespace nv

@@ -2,6 +2,7 @@
 // value by value, all entries of one run in one undo set numbered 0, 1, 2 ... in the order handled.
 #pragma once
 #include "registrycleaner/registry_scan.h"
+#include "app/text_format.h"
 #include "registrycleaner/registry_undo.h"
 #include <functional>
 #include <vector>
@@ -21,5 +22,9 @@ std::vector<UndoOutcome> FixRegistryFindings(const std::vector<RegistryFinding> 
 // entries never reached count as refused. Empty when nothing was kept.
 std::wstring KeptEntriesText(const std::vector<UndoOutcome> &outcomes, size_t unhandled,
                              const std::wstring &undoFolder);
+
+// Adds one paragraph to such a text: language text REG/key filled with the count (and `more`), nothing when
+// the count is 0.
+void AddKeptParagraph(std::wstring &text, size_t count, int key, std::vector<FormatArg> more = {});
 
 } // namespace nv

@@ -206,14 +206,9 @@ void ReportLeftHits(const DeleteRun &removal) {
     }
     const size_t unhandled = removal.rows.size() - std::min(removal.rows.size(), removal.results.size());
     std::wstring text = KeptEntriesText(kept, unhandled, removal.undoFolder);
-    auto add = [&](size_t count, int key) {
-        if (!count) return;
-        if (!text.empty()) text += L"\n\n";
-        text += FormatText(LanguageText(L"REG", key), {std::to_wstring(count)});
-    };
-    add(protectedKeys, 211);
-    add(vanished, 212);
-    add(changed, 213);
+    AddKeptParagraph(text, protectedKeys, 211);
+    AddKeptParagraph(text, vanished, 212);
+    AddKeptParagraph(text, changed, 213);
     if (!text.empty()) Ask(App().mainWindow, text, LanguageText(L"REG", 1), MB_OK | MB_ICONWARNING);
 }
 

@@ -118,13 +118,8 @@ void ReportLeftRows(const SoftwareRun &removal) {
     }
     const size_t unhandled = removal.rows.size() - std::min(removal.rows.size(), removal.results.size());
     std::wstring text = KeptEntriesText(kept, unhandled, removal.undoFolder);
-    auto add = [&](size_t count, int key) {
-        if (!count) return;
-        if (!text.empty()) text += L"\n\n";
-        text += FormatText(LanguageText(L"REG", key), {std::to_wstring(count)});
-    };
-    add(vanished, 214);
-    add(changed, 215);
+    AddKeptParagraph(text, vanished, 214);
+    AddKeptParagraph(text, changed, 215);
     if (!text.empty()) Ask(App().mainWindow, text, LanguageText(L"REG", 1), MB_OK | MB_ICONWARNING);
 }
 
