@@ -67,8 +67,11 @@ struct Exporter {
         result.text += L"]\r\n";
         bool carried = true;
         std::wstring badValue;
+        // The counts first: a key without values or subkeys is not enumerated at all.
+        const std::optional<RegKeyCounts> counts = QueryRegKeyCounts(key);
+        if (!counts) return Fail(RegExportStatus::Unreadable, name);
         // Values first, each read whole whatever its size.
-        const bool listed = ForEachRegValue(key, kNoDataLimit, [&](const RegValueView &value) {
+        const auto carryValue = [&](const RegValueView &value) {
             if (!value.fits || !RegFileCanCarry(value.name, value.type, value.data, value.cbData)) {
                 carried = false;
                 badValue = value.name;
@@ -76,14 +79,16 @@ struct Exporter {
             }
             AppendRegFileValue(result.text, value.name, value.type, value.data, value.cbData);
             return true;
-        });
+        };
+        const bool listed = counts->values == 0 || ForEachRegValue(key, kNoDataLimit, carryValue, counts->values);
         if (!carried) return Fail(RegExportStatus::CannotCarry, name + L" : " + badValue);
         if (!listed) return Fail(RegExportStatus::Unreadable, name);
         std::vector<std::wstring> subkeys;
-        if (!ForEachRegSubkey(key, [&](std::wstring_view sub) {
-                subkeys.emplace_back(sub);
-                return true;
-            }))
+        const auto keepSubkey = [&](std::wstring_view sub) {
+            subkeys.emplace_back(sub);
+            return true;
+        };
+        if (counts->subkeys != 0 && !ForEachRegSubkey(key, keepSubkey, counts->subkeys))
             return Fail(RegExportStatus::Unreadable, name);
         for (const std::wstring &sub : subkeys) {
             const std::wstring subName = name + L'\\' + sub;

@@ -102,11 +102,11 @@ std::optional<RegKeyCounts> QueryRegKeyCounts(HKEY key) {
     return counts;
 }
 
-bool ForEachRegSubkey(HKEY key, const std::function<bool(std::wstring_view name)> &visit) {
+bool ForEachRegSubkey(HKEY key, const std::function<bool(std::wstring_view name)> &visit, DWORD count) {
     // A key name has at most 255 characters; the buffer still grows for a longer one. The key is not asked
     // for its longest name first: a walk of the whole registry would pay a server call per key for it.
     std::vector<wchar_t> name(256);
-    for (DWORD index = 0;; ++index) {
+    for (DWORD index = 0; index < count; ++index) {
         DWORD cch = static_cast<DWORD>(name.size());
         const LSTATUS rc = RegEnumKeyExW(key, index, name.data(), &cch, nullptr, nullptr, nullptr, nullptr);
         if (rc == ERROR_NO_MORE_ITEMS) return true;
@@ -118,6 +118,7 @@ bool ForEachRegSubkey(HKEY key, const std::function<bool(std::wstring_view name)
         if (rc != ERROR_SUCCESS) return false;
         if (!visit(std::wstring_view(name.data(), cch))) return false;
     }
+    return true;
 }
 
 std::vector<std::wstring> RegSubkeyNames(HKEY key) {
@@ -129,13 +130,14 @@ std::vector<std::wstring> RegSubkeyNames(HKEY key) {
     return names;
 }
 
-bool ForEachRegValue(HKEY key, DWORD cbDataLimit, const std::function<bool(const RegValueView &value)> &visit) {
+bool ForEachRegValue(HKEY key, DWORD cbDataLimit, const std::function<bool(const RegValueView &value)> &visit,
+                     DWORD count) {
     // Most names and data are short; both buffers grow when a value needs more (names up to 16,383
     // characters, data up to the limit).
     std::vector<wchar_t> name(256);
     // Room for a terminating NUL after the data, so that string data can be read as text in place.
     std::vector<BYTE> data(std::min<DWORD>(cbDataLimit, 1024) + sizeof(wchar_t));
-    for (DWORD index = 0;; ++index) {
+    for (DWORD index = 0; index < count; ++index) {
         RegValueView view;
         DWORD cchName = static_cast<DWORD>(name.size());
         DWORD cbData = static_cast<DWORD>(data.size() - sizeof(wchar_t));
@@ -173,6 +175,7 @@ bool ForEachRegValue(HKEY key, DWORD cbDataLimit, const std::function<bool(const
         view.cbData = cbData;
         if (!visit(view)) return false;
     }
+    return true;
 }
 
 namespace {

@@ -53,10 +53,14 @@ struct RegKeyCounts {
 };
 std::optional<RegKeyCounts> QueryRegKeyCounts(HKEY key);
 
+// The enumerations below read until the key says there is no more; given a count (from QueryRegKeyCounts)
+// they stop after that many items instead, which spares the closing call.
+constexpr DWORD kAllRegItems = 0xFFFFFFFF;
+
 // Calls `visit` with each subkey name in index order until it returns false. Buffers are sized from what
 // the key reports and grown when a name turns out longer (the key may change meanwhile). Returns false
 // when the visitor stopped the enumeration or it failed.
-bool ForEachRegSubkey(HKEY key, const std::function<bool(std::wstring_view name)> &visit);
+bool ForEachRegSubkey(HKEY key, const std::function<bool(std::wstring_view name)> &visit, DWORD count = kAllRegItems);
 std::vector<std::wstring> RegSubkeyNames(HKEY key);
 
 // One value met by ForEachRegValue. The name may hold NULs; `data` is valid only during the call and only
@@ -70,7 +74,8 @@ struct RegValueView {
 };
 // Calls `visit` with each value in index order until it returns false; data larger than cbDataLimit is
 // not read (the view says it did not fit). Returns false when stopped by the visitor or on failure.
-bool ForEachRegValue(HKEY key, DWORD cbDataLimit, const std::function<bool(const RegValueView &value)> &visit);
+bool ForEachRegValue(HKEY key, DWORD cbDataLimit, const std::function<bool(const RegValueView &value)> &visit,
+                     DWORD count = kAllRegItems);
 
 // ---- key texts ----
 // A root written as "HKEY_LOCAL_MACHINE", "HKLM" and so on (case ignored); nullptr when unknown.

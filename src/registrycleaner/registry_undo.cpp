@@ -94,6 +94,12 @@ bool UndoEnabled() {
 
 namespace {
 
+// The setting is read once per set: a run does not reopen the settings file for every removal.
+bool UndoOn(UndoSet &set) {
+    if (set.undoSetting < 0) set.undoSetting = UndoEnabled() ? 1 : 0;
+    return set.undoSetting != 0;
+}
+
 // Writes an export into the set as "<tag><seconds>-<sequence>.reg", making the folders on first use; a
 // name already taken gets "-2", "-3" ... so that nothing is ever overwritten.
 UndoOutcome WriteUndoEntry(const RegExport &exported, const std::wstring &tag, int sequence, UndoSet &set) {
@@ -151,7 +157,7 @@ UndoOutcome RemoveValueWithUndo(HKEY hive, const std::wstring &path, const std::
         UniqueKey key = OpenRegKey(hive, keyPath, KEY_READ | KEY_SET_VALUE | kView64);
         if (!key || RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             return UndoOutcome::Missing;
-        if (withUndo && UndoEnabled()) {
+        if (withUndo && UndoOn(set)) {
             const UndoOutcome exported = WriteUndoEntry(ExportOpenRegKey(key.get(), hive, keyPath), tag, sequence, set);
             if (exported != UndoOutcome::Removed) return exported;
         }
@@ -171,7 +177,7 @@ UndoOutcome RemoveKeyTreeWithUndo(HKEY hive, const std::wstring &path, const std
     const size_t keptLevels = hive == HKEY_CLASSES_ROOT ? kClassesKeptLevels : 1;
     ResolveClassesKey(hive, keyPath, nullptr);
     std::vector<std::wstring> keys;
-    if (withUndo && UndoEnabled()) {
+    if (withUndo && UndoOn(set)) {
         // The export reads every key of the tree and refuses an unreadable one: its list of keys serves the
         // deletion, each key listed before its subkeys.
         RegExport exported = ExportRegKey(hive, keyPath);

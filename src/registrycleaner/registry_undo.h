@@ -14,6 +14,7 @@ struct UndoSet {
     std::wstring undoFolder; // the folder the sets live in, with a trailing backslash
     std::wstring name;       // "InvalidEntries-1767225600", unique among the sets there
     std::wstring folder;     // the set's own folder with a trailing backslash; empty until the first export
+    int undoSetting = -1;    // SROPTIONS/Undo as the set's first removal read it; -1 until then
 };
 
 // Names a new set "<kind>Entries-<seconds since 1970>"; when a set of that name exists or was named
