@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace nv {
 
@@ -132,11 +133,46 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW *create) {
     return 0;
 }
 
+// The buttons of one top-level window share one tooltip window, each button a tool of it: a window of
+// its own per button made the main window's start noticeably slower. The list is the user-interface
+// thread's; a tooltip whose window is gone is dropped when met.
+struct TooltipOfRoot {
+    HWND root;
+    HWND tip;
+};
+thread_local std::vector<TooltipOfRoot> t_tooltips;
+
+HWND SharedTooltip(HWND button) {
+    const HWND root = GetAncestor(button, GA_ROOT);
+    std::erase_if(t_tooltips, [](const TooltipOfRoot &t) { return !IsWindow(t.tip); });
+    for (const TooltipOfRoot &t : t_tooltips)
+        if (t.root == root) return t.tip;
+    const HWND focus = GetFocus();
+    // Owned by the top-level window (a pop-up's owner is always one), so it goes with it.
+    const HWND tip =
+        CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, root, nullptr, g_instance, nullptr);
+    if (focus && GetFocus() != focus) SetFocus(focus);
+    if (!tip) return nullptr;
+    SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 300);
+    t_tooltips.push_back({root, tip});
+    return tip;
+}
+
+void DropTooltip(HWND button, HWND tip) {
+    if (!IsWindow(tip)) return;
+    TTTOOLINFOW tool{sizeof(tool)};
+    tool.hwnd = button;
+    tool.uId = reinterpret_cast<UINT_PTR>(button);
+    SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    // The last button of a window takes the tooltip with it.
+    if (SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0) == 0) DestroyWindow(tip);
+}
+
 void OnDestroy(HWND window, ButtonExState *state) {
     SetWindowLongPtrW(window, 0, 0);
     if (state->pressed) Shared() = {};
-    // The tooltip's owner is the top-level window, so it would outlive the button.
-    if (state->tooltipWindow && IsWindow(state->tooltipWindow)) DestroyWindow(state->tooltipWindow);
+    if (state->tooltipWindow) DropTooltip(window, state->tooltipWindow);
     if (state->backBrush) DeleteObject(state->backBrush);
     delete state;
 }
@@ -444,15 +480,9 @@ int SetButtonTooltip(HWND button, const wchar_t *text) {
         SendMessageW(state->tooltipWindow, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
         return 0;
     }
-    const HWND focus = GetFocus();
-    const HWND tip =
-        CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, button, nullptr, g_instance, nullptr);
-    if (!tip) return -1;
-    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 300);
+    const HWND tip = SharedTooltip(button);
+    if (!tip || !SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) return -1;
     state->tooltipWindow = tip;
-    if (focus && GetFocus() != focus) SetFocus(focus);
     return 0;
 }
 

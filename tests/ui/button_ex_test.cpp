@@ -553,8 +553,21 @@ TEST_F(ButtonExTest, TooltipsBelongToButtonsOnly) {
     EXPECT_EQ(ThreadTooltips(), 1) << "a second call does not stack tooltips";
     EXPECT_EQ(TipText(tip, button), L"Second text");
 
+    // A second button of the same window becomes a second tool of the same tooltip.
+    HWND other = Make(L"Fix", 0, 2);
+    EXPECT_EQ(SetButtonTooltip(other, L"Fix the findings"), 0);
+    EXPECT_EQ(GetButtonExState(other).tooltipWindow, tip);
+    EXPECT_EQ(ThreadTooltips(), 1);
+    EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
+    EXPECT_EQ(TipText(tip, other), L"Fix the findings");
+    EXPECT_EQ(TipText(tip, button), L"Second text");
+
     DestroyWindow(button);
-    EXPECT_FALSE(IsWindow(tip)) << "the tooltip lives as long as its button";
+    EXPECT_TRUE(IsWindow(tip)) << "the other button still uses the tooltip";
+    EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    EXPECT_EQ(TipText(tip, other), L"Fix the findings");
+    DestroyWindow(other);
+    EXPECT_FALSE(IsWindow(tip)) << "the tooltip lives as long as its last button";
     EXPECT_EQ(ThreadTooltips(), 0);
 }
 
