@@ -11,7 +11,7 @@
 #include "platform/launch.h"
 #include "registrycleaner/registry_page_parts.h"
 #include "registrycleaner/registry_scan_page.h"
-#include "registrycleaner/undo_store.h"
+#include "app/undo_store.h"
 #include "res/resource.h"
 #include <commctrl.h>
 

@@ -15,7 +15,7 @@
 #include "registrycleaner/registry_page_parts.h"
 #include "registrycleaner/registry_scan_page.h"
 #include "registrycleaner/software_keys.h"
-#include "registrycleaner/undo_store.h"
+#include "app/undo_store.h"
 #include "res/resource.h"
 #include <commctrl.h>
 #include <memory>
