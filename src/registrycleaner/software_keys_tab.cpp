@@ -67,7 +67,7 @@ void FillList(HWND list) {
     ListView_DeleteAllItems(list);
     for (size_t i = 0; i < g.rows.size(); ++i) {
         const SoftwareKeyRow &row = g.rows[i];
-        std::wstring vendor = row.vendor, product = row.product, time = SoftwareTimeText(row.lastWrite);
+        std::wstring vendor = row.vendor, product = row.product, time = KeyTimeText(row.lastWrite);
         LVITEMW item{LVIF_TEXT | LVIF_IMAGE};
         item.iItem = static_cast<int>(i);
         item.pszText = vendor.data();

@@ -1,8 +1,9 @@
 #include "uninstaller/installed_software.h"
 #include "app/path_rules.h"
-#include "app/text_format.h"
 #include "platform/file_info.h"
 #include "platform/registry.h"
+#include <unordered_map>
+#include <unordered_set>
 
 namespace nv::uninst {
 
@@ -18,7 +19,6 @@ bool ContainsNoCase(const std::wstring &text, const wchar_t *part) {
 bool IsBlank(const std::wstring &text) {
     return text.find_first_not_of(L" \t") == std::wstring::npos;
 }
-
 
 bool IsFile(const std::wstring &path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -67,7 +67,11 @@ const EntryValue *ChosenCommand(const EntryValue &uninstall, const EntryValue &q
 EntryState JudgeEntry(const EntryValue &uninstall, const EntryValue &quiet, bool windowsInstaller,
                       const ExclusionSet &fileExclusions) {
     const EntryValue *command = ChosenCommand(uninstall, quiet);
-    if (!command) return windowsInstaller ? EntryState::InstallerOnly : EntryState::NoCommand;
+    if (!command) {
+        // An empty command is still a command the entry holds: nothing says its program is gone.
+        if (uninstall.present || quiet.present) return EntryState::Present;
+        return windowsInstaller ? EntryState::InstallerOnly : EntryState::NoCommand;
+    }
     if (!command->isText || ContainsNoCase(command->text, L"rundll32") ||
         command->text.find(L":\\") == std::wstring::npos)
         return EntryState::Present;
@@ -84,19 +88,13 @@ std::wstring EntryProgramFile(const EntryValue &displayIcon, const EntryValue &u
     return ProgramFileOf(source.text);
 }
 
-std::wstring EntryTimeText(const FILETIME &utc) {
-    SYSTEMTIME t;
-    if (!FileTimeToSystemTime(&utc, &t)) return {};
-    return FormatText(L"%d.%.2d.%.2d - %.2d:%.2d", {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute});
-}
-
 UninstallEntryRow ReadUninstallEntry(HKEY sourceKey, const UninstallSource &source, const std::wstring &name,
                                      const FILETIME &lastWrite, const ExclusionSet &fileExclusions) {
     UninstallEntryRow row;
     row.keyName = name;
     row.lastWrite = lastWrite;
-    row.keyText = std::wstring(RootFullName(source.root) ? RootFullName(source.root) : L"") + L'\\' + source.path +
-                  L'\\' + name;
+    row.keyText =
+        std::wstring(RootFullName(source.root) ? RootFullName(source.root) : L"") + L'\\' + source.path + L'\\' + name;
     UniqueKey key = OpenRegKey(sourceKey, name, KEY_READ | kView64);
     if (!key) {
         row.name = L"No name";
@@ -110,6 +108,58 @@ UninstallEntryRow ReadUninstallEntry(HKEY sourceKey, const UninstallSource &sour
     row.state = JudgeEntry(uninstall, quiet, installer, fileExclusions);
     row.programFile = EntryProgramFile(ReadEntryValue(key.get(), L"DisplayIcon"), uninstall);
     return row;
+}
+
+int CountUninstallEntries(const std::vector<UninstallSource> &sources) {
+    int total = 0;
+    for (const UninstallSource &source : sources)
+        if (UniqueKey key = OpenRegKey(source.root, source.path, KEY_READ | kView64))
+            if (const auto counts = QueryRegKeyCounts(key.get())) total += static_cast<int>(counts->subkeys);
+    return total;
+}
+
+void ListUninstallEntries(const std::vector<UninstallSource> &sources, const ExclusionSet &fileExclusions,
+                          const ListedBatchSink &sink, const std::function<bool()> &stop, size_t batchRows) {
+    std::vector<ListedEntry> batch;
+    int position = 0;
+    auto flush = [&](bool sortAfter) {
+        sink(std::move(batch), position, sortAfter);
+        batch.clear();
+    };
+    // Many entries name the same program: its version resource is read and its icon loaded once.
+    std::unordered_map<std::wstring, VersionStrings> versions;
+    std::unordered_set<std::wstring> iconsLoaded;
+    for (const UninstallSource &source : sources) {
+        UniqueKey key = OpenRegKey(source.root, source.path, KEY_READ | kView64);
+        if (!key) {
+            flush(true);
+            continue;
+        }
+        wchar_t name[256];
+        for (DWORD index = 0;; ++index) {
+            if (stop && stop()) return flush(false);
+            DWORD cch = 256;
+            FILETIME time{};
+            const LSTATUS rc = RegEnumKeyExW(key.get(), index, name, &cch, nullptr, nullptr, nullptr, &time);
+            if (rc == ERROR_NO_MORE_ITEMS) break;
+            if (rc != ERROR_SUCCESS) continue; // a name too long for a key cannot be opened by name anyway
+            ListedEntry entry;
+            entry.row = ReadUninstallEntry(key.get(), source, std::wstring(name, cch), time, fileExclusions);
+            if (const std::wstring &file = entry.row.programFile; !file.empty()) {
+                std::wstring folded = file;
+                CharUpperBuffW(folded.data(), static_cast<DWORD>(folded.size()));
+                auto known = versions.find(folded);
+                if (known == versions.end()) known = versions.emplace(folded, ReadVersionStrings(file)).first;
+                entry.row.description = known->second.description;
+                entry.row.company = known->second.company;
+                if (iconsLoaded.insert(folded).second) entry.icon = LoadSmallFileIcon(file);
+            }
+            batch.push_back(std::move(entry));
+            ++position;
+            if (batch.size() >= batchRows) flush(false);
+        }
+    }
+    if (!batch.empty()) flush(false);
 }
 
 UninstallLaunch SplitUninstallCommand(const std::wstring &command) {

@@ -56,18 +56,31 @@ struct UninstallEntryRow {
     std::wstring name;    // "DisplayName", or "No name"
     std::wstring keyName; // the entry's key name
     EntryState state = EntryState::Present;
-    FILETIME lastWrite{}; // of the entry's key, as the registry gives it (UTC)
+    FILETIME lastWrite{};              // of the entry's key, as the registry gives it (UTC)
     std::wstring description, company; // version strings of the program file
     std::wstring keyText;              // "HKEY_LOCAL_MACHINE\<path of the entry's key>"
     std::wstring programFile;          // where the row's icon comes from; empty: none
 };
 
-// "%d.%.2d.%.2d - %.2d:%.2d" of the time as it is.
-std::wstring EntryTimeText(const FILETIME &utc);
-
 // Reads one entry (the key `name` below the open source key); the version strings are read by the caller.
 UninstallEntryRow ReadUninstallEntry(HKEY sourceKey, const UninstallSource &source, const std::wstring &name,
                                      const FILETIME &lastWrite, const ExclusionSet &fileExclusions);
+
+// One listed entry with its program's icon (loaded for the first entry of each program file only; the
+// receiver owns it).
+struct ListedEntry {
+    UninstallEntryRow row;
+    HICON icon = nullptr;
+};
+// Hands out the entries in batches: `position` counts the entries read so far; `sortAfter` tells that a
+// source key could not be opened (the entries so far are then sorted by name before the next source).
+using ListedBatchSink = std::function<void(std::vector<ListedEntry> &&batch, int position, bool sortAfter)>;
+// The number of entries of the sources (the progress range).
+int CountUninstallEntries(const std::vector<UninstallSource> &sources);
+// Reads every entry of the sources in the registry's order with its version strings and icon (each
+// program file's read once), until `stop` says so. Needs COM on the calling thread for the icons.
+void ListUninstallEntries(const std::vector<UninstallSource> &sources, const ExclusionSet &fileExclusions,
+                          const ListedBatchSink &sink, const std::function<bool()> &stop, size_t batchRows);
 
 // How the uninstall command is started: the program file and its arguments apart, so that the blanks of
 // an unquoted path can never split it into a shorter program ("C:\Program.exe"). A quoted program is taken

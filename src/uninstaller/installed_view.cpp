@@ -23,8 +23,6 @@
 #include "ui/list_sort.h"
 #include "uninstaller/installed_software.h"
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace nv::uninst {
 
@@ -40,34 +38,30 @@ constexpr int kHelpTopic = 15;
 constexpr size_t kBatchRows = 32;
 constexpr int kFillButtons[] = {IDC_INSTALLED_UNINSTALL, IDC_INSTALLED_DELETE, IDC_INSTALLED_REFRESH,
                                 IDC_INSTALLED_FIND};
-constexpr int kViewControls[] = {IDC_INSTALLED_GROUP,   IDC_INSTALLED_LIST,     IDC_INSTALLED_UNINSTALL,
-                                 IDC_INSTALLED_DELETE,  IDC_INSTALLED_REFRESH,  IDC_INSTALLED_FIND,
+constexpr int kViewControls[] = {IDC_INSTALLED_GROUP,    IDC_INSTALLED_LIST,    IDC_INSTALLED_UNINSTALL,
+                                 IDC_INSTALLED_DELETE,   IDC_INSTALLED_REFRESH, IDC_INSTALLED_FIND,
                                  IDC_INSTALLED_PROGRAMS, IDC_INSTALLED_OPEN,    IDC_INSTALLED_HELP};
 constexpr wchar_t kOptionSection[] = L"SROPTIONS";
 constexpr wchar_t kFileExclusionSection[] = L"EXCLUDEREGISTRYLNK";
 
-struct FillRow {
-    UninstallEntryRow row;
-    HICON icon = nullptr; // the program file's icon, loaded for its first row of the fill only
-};
 struct FillBatch {
     unsigned run = 0;
-    std::vector<FillRow> rows;
+    std::vector<ListedEntry> rows;
     int position = 0;       // entries handled so far
     bool sortAfter = false; // a source key could not be opened: the rows so far are sorted by name
     ~FillBatch() {
-        for (FillRow &row : rows)
+        for (ListedEntry &row : rows)
             if (row.icon) DestroyIcon(row.icon);
     }
 };
 
 struct ViewState {
     bool created = false;
-    bool busy = false;          // a fill runs
-    bool queued = false;        // one more fill follows it
-    bool filledOnce = false;    // the first showing started a fill
-    bool uninstalling = false;  // an uninstaller runs and is waited for
-    int shownBy = -1;           // the page showing the view, -1: none
+    bool busy = false;         // a fill runs
+    bool queued = false;       // one more fill follows it
+    bool filledOnce = false;   // the first showing started a fill
+    bool uninstalling = false; // an uninstaller runs and is waited for
+    int shownBy = -1;          // the page showing the view, -1: none
     unsigned run = 0;
     int fillsEnded = 0;
     ScanState state{ScanStates::Idle};
@@ -95,8 +89,8 @@ void ShowCount() {
     if (g.busy)
         SetStatusText(1, ReadLanguageText(L"REG", 181));
     else
-        SetStatusText(
-            1, FormatText(LanguageText(L"REG", 118), {std::to_wstring(ListView_GetItemCount(List()))}).c_str());
+        SetStatusText(1,
+                      FormatText(LanguageText(L"REG", 118), {std::to_wstring(ListView_GetItemCount(List()))}).c_str());
 }
 
 void ShowProgress() {
@@ -122,66 +116,23 @@ struct FillRequest {
 
 void FillWorker(WorkerScope, FillRequest request) {
     ShellLinkScope com; // the shell's icons need COM on this thread
-    auto newBatch = [&] {
-        auto batch = std::make_unique<FillBatch>();
-        batch->run = request.run;
-        return batch;
-    };
-    auto batch = newBatch();
-    int position = 0;
-    auto flush = [&](bool sortAfter) {
-        batch->position = position;
-        batch->sortAfter = sortAfter;
-        PostPayload(request.list, kRowsMessage, 0, std::move(batch));
-        batch = newBatch();
-    };
     try {
+        PostPatiently(request.list, kRangeMessage, request.run, CountUninstallEntries(SystemUninstallSources()));
         const ExclusionSet exclusions(request.fileExclusions);
-        std::vector<UniqueKey> keys;
-        LPARAM total = 0;
-        for (const UninstallSource &source : SystemUninstallSources()) {
-            keys.push_back(OpenRegKey(source.root, source.path, KEY_READ | kView64));
-            if (keys.back())
-                if (const auto counts = QueryRegKeyCounts(keys.back().get())) total += counts->subkeys;
-        }
-        PostPatiently(request.list, kRangeMessage, request.run, total);
-        // Many entries name the same program: its version resource is read and its icon loaded once.
-        std::unordered_map<std::wstring, VersionStrings> versions;
-        std::unordered_set<std::wstring> iconsLoaded;
-        for (size_t s = 0; s < keys.size(); ++s) {
-            if (!keys[s]) {
-                flush(true);
-                continue;
-            }
-            wchar_t name[256];
-            for (DWORD index = 0;; ++index) {
-                if (g.state.load() == ScanStates::StopRequested) break;
-                DWORD cch = 256;
-                FILETIME time{};
-                const LSTATUS rc = RegEnumKeyExW(keys[s].get(), index, name, &cch, nullptr, nullptr, nullptr, &time);
-                if (rc == ERROR_NO_MORE_ITEMS) break;
-                if (rc != ERROR_SUCCESS) continue;
-                FillRow fill;
-                fill.row = ReadUninstallEntry(keys[s].get(), SystemUninstallSources()[s], std::wstring(name, cch),
-                                              time, exclusions);
-                if (const std::wstring &file = fill.row.programFile; !file.empty()) {
-                    std::wstring key = file;
-                    CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
-                    auto known = versions.find(key);
-                    if (known == versions.end()) known = versions.emplace(key, ReadVersionStrings(file)).first;
-                    fill.row.description = known->second.description;
-                    fill.row.company = known->second.company;
-                    if (iconsLoaded.insert(key).second) fill.icon = LoadSmallFileIcon(file);
-                }
-                batch->rows.push_back(std::move(fill));
-                ++position;
-                if (batch->rows.size() >= kBatchRows) flush(false);
-            }
-        }
+        ListUninstallEntries(
+            SystemUninstallSources(), exclusions,
+            [&](std::vector<ListedEntry> &&rows, int position, bool sortAfter) {
+                auto batch = std::make_unique<FillBatch>();
+                batch->run = request.run;
+                batch->rows = std::move(rows);
+                batch->position = position;
+                batch->sortAfter = sortAfter;
+                PostPayload(request.list, kRowsMessage, 0, std::move(batch));
+            },
+            [] { return g.state.load() == ScanStates::StopRequested; }, kBatchRows);
     } catch (...) {
         // The rows found so far are shown; the fill ends as usual.
     }
-    if (!batch->rows.empty()) flush(false);
     PostEnd(request.list, kFilledMessage, request.run, 0);
 }
 
@@ -224,7 +175,7 @@ void StartFill() {
 
 void AddRows(HWND list, FillBatch &batch) {
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    for (FillRow &fill : batch.rows) {
+    for (ListedEntry &fill : batch.rows) {
         UninstallEntryRow &row = fill.row;
         int image = 0;
         if (!row.programFile.empty()) {
@@ -241,7 +192,7 @@ void AddRows(HWND list, FillBatch &batch) {
         item.iImage = image;
         const int at = ListView_InsertItem(list, &item);
         if (at < 0) continue;
-        std::wstring state = LanguageText(L"REG", StateTextKey(row.state)), time = EntryTimeText(row.lastWrite);
+        std::wstring state = LanguageText(L"REG", StateTextKey(row.state)), time = KeyTimeText(row.lastWrite);
         ListView_SetItemText(list, at, 1, row.keyName.data());
         ListView_SetItemText(list, at, 2, state.data());
         ListView_SetItemText(list, at, 3, time.data());
@@ -327,7 +278,7 @@ void Uninstall() {
     request.file = split.program;
     request.parameters = split.arguments;
     request.owner = App().mainWindow;
-    request.extended = true;
+    request.direct = true;
     LaunchResult started = split.program.empty() ? LaunchResult{} : Launch(request);
     if (!started.started()) return Warn(138, 139);
     g.uninstalling = true;

@@ -1,6 +1,7 @@
 // The Uninstaller page: four tabs for the install monitor, the monitored installations, what the monitor
-// watches and the uninstall entries (the installed-software view it shares with the Registry Cleaner). The installations tab holds a second tab control below its record
-// list (which keeps that tab short), one sub-tab per kind of change.
+// watches and the uninstall entries (the installed-software view it shares with the Registry Cleaner). The
+// installations tab holds a second tab control below its record list (which keeps that tab short), one sub-tab per kind
+// of change.
 #include "app/tab_page.h"
 #include "app/tool_pages.h"
 #include "res/resource.h"
