@@ -172,6 +172,8 @@ for i, glyph in enumerate(FAMILIES):
     ICONS[20058 + i] = (glyph, ['purple', 'teal', 'orange', 'blue'][i % 4])
 # The software keys list: one icon for every row.
 ICONS[20316] = ('registry', 'blue')
+# The installed-software list: the row icon of an entry without a program icon, and the Uninstall button.
+ICONS.update({20033: ('uninstall', 'slate'), 20034: ('uninstall', 'red')})
 
 # Startup Control: the buttons Refresh and Apply, and one icon per kind of startup place (the two Startup
 # folders share one, the win.ini lines another).

@@ -126,4 +126,10 @@ std::wstring ListDateText(const FILETIME &utc, ListDate form) {
     return FormatText(format, args);
 }
 
+std::wstring KeyTimeText(const FILETIME &utc) {
+    SYSTEMTIME t;
+    if (!FileTimeToSystemTime(&utc, &t)) return {};
+    return FormatText(L"%d.%.2d.%.2d - %.2d:%.2d", {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute});
+}
+
 } // namespace nv

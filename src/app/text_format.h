@@ -23,5 +23,8 @@ enum class ListDate {
     YearFirstDash, // "2026.12.13 - 17:58": uninstall entries
 };
 std::wstring ListDateText(const FILETIME &utc, ListDate form);
+// "%d.%.2d.%.2d - %.2d:%.2d" of a registry key's last-write time as the registry gives it (UTC, not
+// converted): the software keys and the uninstall entries.
+std::wstring KeyTimeText(const FILETIME &utc);
 
 } // namespace nv

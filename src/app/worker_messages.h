@@ -19,6 +19,8 @@ enum : UINT {
     kSystemMonitorMessageFirst = WM_APP + 0x1B0,
     // Startup Control startup list.
     kStartupMessageFirst = WM_APP + 0x1D0,
+    // The installed-software list (Uninstaller and Registry Cleaner).
+    kInstalledMessageFirst = WM_APP + 0x250,
 };
 
 inline bool PostPatiently(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -78,4 +78,32 @@ int FileIconCache::Add(const std::wstring &file, HICON icon) {
     return index;
 }
 
+std::wstring CommandToFilePath(const std::wstring &command) {
+    std::wstring path = command;
+    if (!path.empty() && path[0] == L'"') path.erase(0, 1);
+    std::wstring upper = path;
+    CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    if (const size_t exe = upper.find(L".EXE"); exe != std::wstring::npos) path.resize(exe + 4);
+    if (!path.empty() && path[0] == L'%') {
+        const DWORD cch = ExpandEnvironmentStringsW(path.c_str(), nullptr, 0);
+        if (cch == 0) return path;
+        std::wstring expanded(cch, L'\0');
+        const DWORD written = ExpandEnvironmentStringsW(path.c_str(), expanded.data(), cch);
+        if (written == 0 || written > cch) return path;
+        expanded.resize(written - 1);
+        return expanded;
+    }
+    // The drive letter stands one character before ":\"; at the very start there is none to go back to.
+    if (const size_t colon = path.find(L":\\"); colon != std::wstring::npos && colon > 0) path.erase(0, colon - 1);
+    return path;
+}
+
+std::wstring ProgramFileOf(const std::wstring &command) {
+    const std::wstring path = CommandToFilePath(command);
+    if (path.empty() || path.find(L'\\') != std::wstring::npos) return path;
+    wchar_t found[MAX_PATH];
+    const DWORD cch = SearchPathW(nullptr, path.c_str(), nullptr, MAX_PATH, found, nullptr);
+    return cch > 0 && cch < MAX_PATH ? std::wstring(found, cch) : path;
+}
+
 } // namespace nv

@@ -42,4 +42,11 @@ private:
     std::unordered_map<std::wstring, int> indexes_;
 };
 
+// The program file a command names: a leading quote dropped, cut after ".exe", environment variables
+// expanded when it starts with "%", otherwise started at the drive letter before ":\".
+std::wstring CommandToFilePath(const std::wstring &command);
+// The program file a command names, looked up along the search path when it has no folder; the command's
+// program part as it stands when the search fails.
+std::wstring ProgramFileOf(const std::wstring &command);
+
 } // namespace nv

@@ -25,6 +25,24 @@ LaunchResult Launch(const LaunchRequest &request) {
     if (Hook()) return Hook()(request);
     FsRedirectionOff redirection(request.suspendRedirection);
     LaunchResult result;
+    if (request.direct) {
+        std::wstring commandLine = QuoteArgument(request.file);
+        if (!request.parameters.empty()) commandLine += L" " + request.parameters;
+        STARTUPINFOW startup{sizeof(startup)};
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = static_cast<WORD>(request.show);
+        PROCESS_INFORMATION process{};
+        if (request.file.empty() || !CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                                    OrNull(request.directory), &startup, &process)) {
+            const DWORD error = GetLastError();
+            result.code = error > 0 && error <= 32 ? static_cast<INT_PTR>(error) : SE_ERR_FNF;
+            return result;
+        }
+        CloseHandle(process.hThread);
+        result.code = 33;
+        result.process.reset(process.hProcess);
+        return result;
+    }
     if (!request.extended) {
         result.code = reinterpret_cast<INT_PTR>(ShellExecuteW(request.owner, OrNull(request.verb), request.file.c_str(),
                                                               OrNull(request.parameters), OrNull(request.directory),

@@ -16,6 +16,9 @@ struct LaunchRequest {
     int show = SW_SHOWNORMAL;
     bool suspendRedirection = false; // turn off 32-bit file-system redirection around the call
     bool extended = false;           // ShellExecuteExW with the process handle and item-list verbs
+    // CreateProcessW of the program `file` (quoted, so its blanks never split it) with `parameters` as they
+    // stand, no shell in between; with the process handle. For command lines kept by other programs.
+    bool direct = false;
 };
 
 struct LaunchResult {

@@ -11,8 +11,9 @@
 #include "platform/launch.h"
 #include "registrycleaner/registry_page_parts.h"
 #include "registrycleaner/registry_scan_page.h"
-#include "registrycleaner/undo_store.h"
+#include "app/undo_store.h"
 #include "res/resource.h"
+#include "uninstaller/installed_view.h"
 #include <commctrl.h>
 
 namespace nv::regclean {
@@ -108,8 +109,9 @@ void RestoreBackupCommand() {
         Ask(App().mainWindow, FormatText(LanguageText(L"REG", 205), {name}), LanguageText(L"REG", 5),
             MB_OK | MB_ICONWARNING);
     RefreshBackupList();
-    // The restored keys may hold other vendors and products.
+    // The restored keys may hold other vendors and products, and other uninstall entries.
     RefreshSoftwareList();
+    uninst::RefreshInstalledList();
 }
 
 void DeleteBackupsCommand() {
@@ -164,6 +166,7 @@ void UndoCommand() {
         RestoreBar bar(static_cast<int>(UndoSetFiles(name).size()) + 1);
         outcome = RestoreUndoSet(name, App().mainWindow, [&bar] { bar.Step(); });
     }
+    uninst::RefreshInstalledList();
     if (outcome.files == 0) {
         Message(204, 127, MB_OK | MB_ICONWARNING);
     } else if (outcome.failed.empty()) {

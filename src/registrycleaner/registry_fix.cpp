@@ -34,29 +34,4 @@ std::vector<UndoOutcome> FixRegistryFindings(const std::vector<RegistryFinding> 
     return outcomes;
 }
 
-std::wstring KeptEntriesText(const std::vector<UndoOutcome> &outcomes, size_t unhandled,
-                             const std::wstring &undoFolder) {
-    size_t notWritten = 0, cannotCarry = 0, refused = unhandled;
-    for (UndoOutcome outcome : outcomes) {
-        if (outcome == UndoOutcome::NotWritten)
-            ++notWritten;
-        else if (outcome == UndoOutcome::CannotCarry)
-            ++cannotCarry;
-        else if (outcome == UndoOutcome::Unreadable || outcome == UndoOutcome::Failed)
-            ++refused;
-    }
-    std::wstring text;
-    AddKeptParagraph(text, notWritten, 206, {undoFolder});
-    AddKeptParagraph(text, cannotCarry, 207);
-    AddKeptParagraph(text, refused, 208);
-    return text;
-}
-
-void AddKeptParagraph(std::wstring &text, size_t count, int key, std::vector<FormatArg> more) {
-    if (!count) return;
-    if (!text.empty()) text += L"\n\n";
-    more.insert(more.begin(), FormatArg(std::to_wstring(count)));
-    text += FormatText(LanguageText(L"REG", key), more);
-}
-
 } // namespace nv

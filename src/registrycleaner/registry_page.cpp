@@ -7,6 +7,7 @@
 #include "registrycleaner/registry_page_parts.h"
 #include "registrycleaner/registry_scan_page.h"
 #include "res/resource.h"
+#include "uninstaller/installed_view.h"
 
 namespace nv {
 
@@ -30,6 +31,7 @@ void Create() {
     CreateTabPage(g_tabs);
     CreateScanTab(g_tabs.tabs[0].controls);
     CreateSoftwareTab(g_tabs.tabs[1].controls);
+    uninst::CreateInstalledView(g_tabs.tabs[2].controls);
     CreateSearchTab(g_tabs.tabs[3].controls);
     CreateBackupTab(g_tabs.tabs[4].controls);
     CreateOptionsTab(g_tabs.tabs[5].controls);
@@ -40,6 +42,7 @@ void Command(WORD id, WORD code) {
     if (OptionsTabCommand(id, code)) return;
     if (code == BN_CLICKED && BackupTabCommand(id)) return;
     if (SearchTabCommand(id, code) || SoftwareTabCommand(id, code)) return;
+    if (g_tabs.shownTab == 2 && uninst::InstalledViewCommand(id, code)) return;
     ScanTabCommand(id, code);
 }
 
@@ -48,10 +51,12 @@ void Status() {
     ScanTabStatus();
     SearchTabStatus();
     SoftwareTabStatus();
+    if (g_tabs.shownTab == 2) uninst::InstalledViewStatus();
 }
 
 void ShowTab(bool show) {
     ShowTabPage(g_tabs, show);
+    uninst::InstalledViewShown(RegistryPage, show && g_tabs.shownTab == 2);
     if (show) Status();
 }
 
@@ -60,6 +65,7 @@ void Layout() {
     LayoutScanTab();
     LayoutSearchTab();
     LayoutSoftwareTab();
+    uninst::LayoutInstalledView();
     LayoutBackupTab();
     LayoutOptionsTab();
 }
@@ -71,7 +77,7 @@ LRESULT Notify(NMHDR *header) {
     }
     LRESULT result = 0;
     if (!BackupTabNotify(header, result) && !OptionsTabNotify(header, result) && !SearchTabNotify(header, result) &&
-        !SoftwareTabNotify(header, result))
+        !SoftwareTabNotify(header, result) && !uninst::InstalledViewNotify(header, result))
         ScanTabNotify(header, result);
     return result;
 }
@@ -79,7 +85,8 @@ LRESULT Notify(NMHDR *header) {
 bool ContextMenu(HWND control, POINT screen) {
     if (screen.x == -1 && screen.y == -1) GetCursorPos(&screen);
     return BackupTabContextMenu(control, screen) || SearchTabContextMenu(control, screen) ||
-           SoftwareTabContextMenu(control, screen) || ScanTabContextMenu(control, screen);
+           SoftwareTabContextMenu(control, screen) || uninst::InstalledViewContextMenu(control, screen) ||
+           ScanTabContextMenu(control, screen);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "registrycleaner/registry_scan.h"
 #include "platform/registry.h"
-#include "registrycleaner/path_rules.h"
+#include "app/path_rules.h"
 #include <deque>
 #include <new>
 #include <sddl.h>

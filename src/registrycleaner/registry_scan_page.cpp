@@ -15,7 +15,7 @@
 #include "app/workers.h"
 #include "platform/registry.h"
 #include "registrycleaner/registry_fix.h"
-#include "registrycleaner/undo_store.h"
+#include "app/undo_store.h"
 #include "res/resource.h"
 #include <commctrl.h>
 #include <memory>

@@ -1,5 +1,4 @@
 #include "registrycleaner/software_keys.h"
-#include "app/text_format.h"
 #include "platform/registry.h"
 #include "ui/list_sort.h"
 #include <algorithm>
@@ -102,12 +101,6 @@ std::vector<SoftwareKeyRow> ListSoftwareKeys(const SoftwarePlaces &places) {
         return CompareSortTexts(a.vendor, b.vendor) < 0;
     });
     return rows;
-}
-
-std::wstring SoftwareTimeText(const FILETIME &utc) {
-    SYSTEMTIME t;
-    if (!FileTimeToSystemTime(&utc, &t)) return {};
-    return FormatText(L"%d.%.2d.%.2d - %.2d:%.2d", {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute});
 }
 
 std::vector<SoftwareRemovalResult> RemoveSoftwareRows(const std::vector<SoftwareKeyRow> &rows,

@@ -2,7 +2,7 @@
 // current user and the default user profile, and removing the rows the user ticked with undo. No window
 // code here; the software keys tab shows and removes them.
 #pragma once
-#include "registrycleaner/registry_undo.h"
+#include "app/registry_undo.h"
 #include <windows.h>
 #include <array>
 #include <string>
@@ -33,8 +33,6 @@ bool IsSkippedSoftwareName(std::wstring_view name);
 // holds it gives the time), sorted by vendor.
 std::vector<SoftwareKeyRow> ListSoftwareKeys(const SoftwarePlaces &places);
 
-// "%d.%.2d.%.2d - %.2d:%.2d" of the UTC time as it is.
-std::wstring SoftwareTimeText(const FILETIME &utc);
 
 enum class SoftwareRemoval {
     Removed,  // removed in every place that held it (its undo entries written first)

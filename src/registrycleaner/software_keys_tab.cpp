@@ -15,7 +15,7 @@
 #include "registrycleaner/registry_page_parts.h"
 #include "registrycleaner/registry_scan_page.h"
 #include "registrycleaner/software_keys.h"
-#include "registrycleaner/undo_store.h"
+#include "app/undo_store.h"
 #include "res/resource.h"
 #include <commctrl.h>
 #include <memory>
@@ -67,7 +67,7 @@ void FillList(HWND list) {
     ListView_DeleteAllItems(list);
     for (size_t i = 0; i < g.rows.size(); ++i) {
         const SoftwareKeyRow &row = g.rows[i];
-        std::wstring vendor = row.vendor, product = row.product, time = SoftwareTimeText(row.lastWrite);
+        std::wstring vendor = row.vendor, product = row.product, time = KeyTimeText(row.lastWrite);
         LVITEMW item{LVIF_TEXT | LVIF_IMAGE};
         item.iItem = static_cast<int>(i);
         item.pszText = vendor.data();

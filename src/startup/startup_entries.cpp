@@ -360,13 +360,6 @@ std::wstring ShortcutFileName(const std::wstring &name) {
     return stem + L".lnk";
 }
 
-std::wstring ProgramFileOf(const std::wstring &command) {
-    const std::wstring path = CommandToFilePath(command);
-    if (path.empty() || path.find(L'\\') != std::wstring::npos) return path;
-    wchar_t found[MAX_PATH];
-    const DWORD cch = SearchPathW(nullptr, path.c_str(), nullptr, MAX_PATH, found, nullptr);
-    return cch > 0 && cch < MAX_PATH ? std::wstring(found, cch) : path;
-}
 
 std::wstring WebSearchAddress(const std::wstring &command) {
     std::wstring term = ProgramFileOf(command);

@@ -53,9 +53,6 @@ EntryChange EditEntry(const StartupPlace &from, const StartupEntry &entry, const
 
 // The name of the shortcut file a folder entry named `name` gets: ".lnk" appended once.
 std::wstring ShortcutFileName(const std::wstring &name);
-// The program file a command names, looked up along the search path when it has no folder; the command's
-// program part as it stands when the search fails.
-std::wstring ProgramFileOf(const std::wstring &command);
 // The address of a web search for the file name of the command's program (UTF-8, percent-encoded).
 std::wstring WebSearchAddress(const std::wstring &command);
 

@@ -67,8 +67,5 @@ bool IniLineHasWord(const std::wstring &line, const std::wstring &word);
 // The line without the first whole-word occurrence of the word, the words joined by single blanks.
 std::wstring IniLineWithout(const std::wstring &line, const std::wstring &word);
 
-// The program file a command names: a leading quote dropped, cut after ".exe", environment variables
-// expanded when it starts with "%", otherwise started at the drive letter before ":\".
-std::wstring CommandToFilePath(const std::wstring &command);
 
 } // namespace nv

@@ -1,15 +1,18 @@
 // The Uninstaller page: four tabs for the install monitor, the monitored installations, what the monitor
-// watches and the uninstall entries. The installations tab holds a second tab control below its record
-// list (which keeps that tab short), one sub-tab per kind of change.
+// watches and the uninstall entries (the installed-software view it shares with the Registry Cleaner). The
+// installations tab holds a second tab control below its record list (which keeps that tab short), one sub-tab per kind
+// of change.
 #include "app/tab_page.h"
 #include "app/tool_pages.h"
 #include "res/resource.h"
+#include "uninstaller/installed_view.h"
 
 namespace nv {
 
 namespace {
 
 constexpr int kInstallationsTab = 1;
+constexpr int kInstalledTab = 3;
 
 TabPage g_tabs{IDC_UNINSTALL_TABS,
                {108, 8},
@@ -35,34 +38,50 @@ TabPage g_changeTabs{IDC_UNINSTALL_CHANGE_TABS,
 void Create() {
     CreateTabPage(g_tabs);
     CreateTabPage(g_changeTabs);
+    uninst::CreateInstalledView(g_tabs.tabs[kInstalledTab].controls);
 }
 
-void Command(WORD, WORD) {}
+void Command(WORD id, WORD code) {
+    if (g_tabs.shownTab == kInstalledTab) uninst::InstalledViewCommand(id, code);
+}
 
 void Status() {
     WriteTabStatus(g_tabs);
+    if (g_tabs.shownTab == kInstalledTab) uninst::InstalledViewStatus();
 }
 
 void ShowTab(bool show) {
     ShowTabPage(g_tabs, show);
     ShowTabPage(g_changeTabs, show && g_tabs.shownTab == kInstallationsTab);
+    uninst::InstalledViewShown(UninstallerPage, show && g_tabs.shownTab == kInstalledTab);
     if (show) Status();
 }
 
 void Layout() {
     LayoutTabPage(g_tabs);
     LayoutTabPage(g_changeTabs);
+    uninst::LayoutInstalledView();
 }
 
 LRESULT Notify(NMHDR *header) {
-    if (IsTabChange(g_tabs, header) || IsTabChange(g_changeTabs, header)) ShowTab(true);
-    return 0;
+    if (IsTabChange(g_tabs, header) || IsTabChange(g_changeTabs, header)) {
+        ShowTab(true);
+        return 0;
+    }
+    LRESULT result = 0;
+    uninst::InstalledViewNotify(header, result);
+    return result;
+}
+
+bool ContextMenu(HWND control, POINT screen) {
+    if (screen.x == -1 && screen.y == -1) GetCursorPos(&screen);
+    return uninst::InstalledViewContextMenu(control, screen);
 }
 
 } // namespace
 
 const PageOps &UninstallerPageOps() {
-    static const PageOps ops{Create, Command, ShowTab, Status, Layout, Notify};
+    static const PageOps ops{Create, Command, ShowTab, Status, Layout, Notify, ContextMenu};
     return ops;
 }
 

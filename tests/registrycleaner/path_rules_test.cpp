@@ -1,6 +1,6 @@
 // The string rules of the registry checks: which strings name a file, how they are cut, and when the file
 // is truly gone, on real files of the sandbox drive and of the Windows folder.
-#include "registrycleaner/path_rules.h"
+#include "app/path_rules.h"
 #include "support/test_support.h"
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "app/settings.h"
 #include "platform/launch.h"
 #include "registrycleaner/registry_scan_page.h"
-#include "registrycleaner/undo_store.h"
+#include "app/undo_store.h"
 #include "res/resource.h"
 #include "support/ask_recorder.h"
 #include "support/launch_recorder.h"

@@ -3,6 +3,7 @@
 // listed is removed, a hit that vanished or changed is reported, roots are never removed, and the undo set
 // brings everything back. Then the software keys view on three scratch Software keys: listing, skipped
 // vendors, duplicates, and removal with undo that never takes a vendor's other products.
+#include "app/text_format.h"
 #include "app/paths.h"
 #include "platform/launch.h"
 #include "platform/registry.h"
@@ -374,7 +375,7 @@ TEST_F(SoftwareKeysTest, ListsEachVendorProductOnceSortedWithoutSkippedNames) {
     SYSTEMTIME t{2024, 3, 0, 5, 7, 8, 9, 0};
     FILETIME time;
     ASSERT_TRUE(SystemTimeToFileTime(&t, &time));
-    EXPECT_EQ(SoftwareTimeText(time), L"2024.03.05 - 07:08");
+    EXPECT_EQ(KeyTimeText(time), L"2024.03.05 - 07:08");
     for (const wchar_t *name : {L"Microsoft", L"CLASSES", L"odbc", L"PoLiCiEs"})
         EXPECT_TRUE(IsSkippedSoftwareName(name));
     EXPECT_FALSE(IsSkippedSoftwareName(L"Microsoft Corporation"));

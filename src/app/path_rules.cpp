@@ -1,4 +1,4 @@
-#include "registrycleaner/path_rules.h"
+#include "app/path_rules.h"
 #include <algorithm>
 
 namespace nv {

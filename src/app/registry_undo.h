@@ -6,7 +6,9 @@
 // anything is removed. Importing the set's files brings the keys back.
 #pragma once
 #include <windows.h>
+#include "app/text_format.h"
 #include <string>
+#include <vector>
 
 namespace nv {
 
@@ -59,5 +61,15 @@ UndoOutcome RemoveKeyTreeWithUndo(HKEY hive, const std::wstring &path, const std
 // Where a key of HKEY_CLASSES_ROOT really lives: HKCU\Software\Classes\<path> when the user's classes hold
 // it (for a value: hold that value), else HKLM\Software\Classes\<path>. Other hives stay as they are.
 void ResolveClassesKey(HKEY &hive, std::wstring &path, const std::wstring *valueName);
+
+// Why entries of a removal run were kept, one paragraph per reason (the undo entry could not be written, a
+// .reg file cannot carry one of the key's values, the registry would not give the key up); `unhandled`
+// entries never reached count as refused. Empty when nothing was kept.
+std::wstring KeptEntriesText(const std::vector<UndoOutcome> &outcomes, size_t unhandled,
+                             const std::wstring &undoFolder);
+
+// Adds one paragraph to such a text: language text REG/key filled with the count (and `more`), nothing when
+// the count is 0.
+void AddKeptParagraph(std::wstring &text, size_t count, int key, std::vector<FormatArg> more = {});
 
 } // namespace nv

@@ -1,4 +1,4 @@
-#include "registrycleaner/undo_store.h"
+#include "app/undo_store.h"
 #include "app/paths.h"
 #include "platform/file_removal.h"
 #include "platform/files.h"

@@ -1,6 +1,7 @@
-#include "registrycleaner/registry_undo.h"
+#include "app/registry_undo.h"
 #include "app/paths.h"
 #include "app/settings.h"
+#include "app/text_format.h"
 #include "platform/reg_file.h"
 #include "platform/registry.h"
 #include <ctime>
@@ -193,6 +194,31 @@ UndoOutcome RemoveKeyTreeWithUndo(HKEY hive, const std::wstring &path, const std
     if (DeleteCollectedRegKeys(hive, keys) != RegRemoval::Removed) return UndoOutcome::Failed;
     PruneEmptyParents(hive, ParentPath(keyPath), keptLevels);
     return UndoOutcome::Removed;
+}
+
+std::wstring KeptEntriesText(const std::vector<UndoOutcome> &outcomes, size_t unhandled,
+                             const std::wstring &undoFolder) {
+    size_t notWritten = 0, cannotCarry = 0, refused = unhandled;
+    for (UndoOutcome outcome : outcomes) {
+        if (outcome == UndoOutcome::NotWritten)
+            ++notWritten;
+        else if (outcome == UndoOutcome::CannotCarry)
+            ++cannotCarry;
+        else if (outcome == UndoOutcome::Unreadable || outcome == UndoOutcome::Failed)
+            ++refused;
+    }
+    std::wstring text;
+    AddKeptParagraph(text, notWritten, 206, {undoFolder});
+    AddKeptParagraph(text, cannotCarry, 207);
+    AddKeptParagraph(text, refused, 208);
+    return text;
+}
+
+void AddKeptParagraph(std::wstring &text, size_t count, int key, std::vector<FormatArg> more) {
+    if (!count) return;
+    if (!text.empty()) text += L"\n\n";
+    more.insert(more.begin(), FormatArg(std::to_wstring(count)));
+    text += FormatText(LanguageText(L"REG", key), more);
 }
 
 } // namespace nv
