@@ -50,7 +50,10 @@ LaunchResult Launch(const LaunchRequest &request) {
         return result;
     }
     SHELLEXECUTEINFOW sei{sizeof(sei)};
-    sei.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_INVOKEIDLIST | SEE_MASK_FLAG_NO_UI;
+    sei.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    // A verb that only the item's context menu offers (the properties sheet) needs the item list; starting
+    // a program must not ask for one: Wine then fails the start (code 11) for want of the list.
+    if (_wcsicmp(request.verb.c_str(), L"properties") == 0) sei.fMask |= SEE_MASK_INVOKEIDLIST;
     sei.hwnd = request.owner;
     sei.lpVerb = OrNull(request.verb);
     sei.lpFile = request.file.c_str();

@@ -61,4 +61,24 @@ TEST(Launch, RealShellAnswersAndTheHookRecords) {
     EXPECT_EQ(seen[0], L"notepad.exe|\"C:\\a b.txt\"");
 }
 
+// Both forms that hand back the process start a real program and let its end be seen: the uninstall mode
+// of the test child program removes a key that is not there and ends with 0 at once.
+TEST(Launch, TheFormsWithAProcessStartARealProgramAndSeeItEnd) {
+    for (const bool direct : {false, true}) {
+        LaunchRequest request;
+        request.file = L"D:\\bin\\child_program.exe";
+        request.parameters = L"uninstall Software\\NorvaneLaunchTestNeverThere";
+        request.extended = !direct;
+        request.direct = direct;
+        request.show = SW_HIDE;
+        const LaunchResult result = Launch(request);
+        ASSERT_TRUE(result.started()) << (direct ? "direct" : "extended") << " code " << result.code;
+        ASSERT_TRUE(result.process) << (direct ? "direct" : "extended");
+        EXPECT_EQ(WaitForSingleObject(result.process.get(), 20000), WAIT_OBJECT_0);
+        DWORD code = 99;
+        GetExitCodeProcess(result.process.get(), &code);
+        EXPECT_EQ(code, 0u) << (direct ? "direct" : "extended");
+    }
+}
+
 } // namespace
