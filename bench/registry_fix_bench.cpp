@@ -9,7 +9,7 @@
 #include "platform/reg_file.h"
 #include "platform/registry.h"
 #include "registrycleaner/registry_fix.h"
-#include "registrycleaner/registry_undo.h"
+#include "app/registry_undo.h"
 #include <cstdio>
 #include <cwchar>
 #include <string>

@@ -19,6 +19,8 @@ enum : UINT {
     kSystemMonitorMessageFirst = WM_APP + 0x1B0,
     // Startup Control startup list.
     kStartupMessageFirst = WM_APP + 0x1D0,
+    // Startup Control extended autostart list.
+    kAutostartMessageFirst = WM_APP + 0x230,
 };
 
 inline bool PostPatiently(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -3,7 +3,7 @@
 #pragma once
 #include "registrycleaner/registry_scan.h"
 #include "app/text_format.h"
-#include "registrycleaner/registry_undo.h"
+#include "app/registry_undo.h"
 #include <functional>
 #include <vector>
 

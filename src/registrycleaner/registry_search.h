@@ -3,7 +3,7 @@
 // the search tab of the Registry Cleaner page runs these on its workers.
 #pragma once
 #include "app/scan_state.h"
-#include "registrycleaner/registry_undo.h"
+#include "app/registry_undo.h"
 #include <windows.h>
 #include <functional>
 #include <string>

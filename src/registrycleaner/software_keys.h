@@ -2,7 +2,7 @@
 // current user and the default user profile, and removing the rows the user ticked with undo. No window
 // code here; the software keys tab shows and removes them.
 #pragma once
-#include "registrycleaner/registry_undo.h"
+#include "app/registry_undo.h"
 #include <windows.h>
 #include <array>
 #include <string>

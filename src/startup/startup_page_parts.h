@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <string>
+#include <vector>
 
 namespace nv::startup {
 
@@ -32,6 +33,17 @@ bool StartupListCommand(WORD id);
 bool StartupListNotify(NMHDR *header);
 bool StartupListContextMenu(HWND control, POINT screen);
 ScanState &VersionColumnsState();
+
+// The extended autostart tab: read on a worker the first time it is shown.
+void CreateAutostartTab();
+void LayoutAutostartTab();
+std::vector<int> AutostartControls();
+void LoadAutostartOnce();
+void AutostartCountStatus();
+bool AutostartCommand(WORD id);
+bool AutostartNotify(NMHDR *header);
+bool AutostartContextMenu(HWND control, POINT screen);
+ScanState &AutostartState();
 
 // The entry dialog, adding (no entry) or editing the listed entry; the change is made when OK is pressed,
 // and the dialog stays open when it cannot be made as asked. True when anything was changed.

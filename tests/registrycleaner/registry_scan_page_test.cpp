@@ -12,7 +12,7 @@
 #include "registrycleaner/registry_page_parts.h"
 #include "registrycleaner/registry_scan_page.h"
 #include "registrycleaner/undo_store.h"
-#include "registrycleaner/registry_undo.h"
+#include "app/registry_undo.h"
 #include "res/resource.h"
 #include "support/ask_recorder.h"
 #include "support/launch_recorder.h"

@@ -6,7 +6,7 @@
 #include "platform/launch.h"
 #include "platform/registry.h"
 #include "registrycleaner/registry_fix.h"
-#include "registrycleaner/registry_undo.h"
+#include "app/registry_undo.h"
 #include "support/registry_fixture.h"
 #include "support/test_support.h"
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "registrycleaner/registry_undo.h"
+#include "app/registry_undo.h"
 #include "app/paths.h"
 #include "app/settings.h"
 #include "platform/reg_file.h"
