@@ -137,11 +137,7 @@ void EnableButtons(bool enable) {
 }
 
 void PlaceProgressBar() {
-    HWND bar = StartupControl(IDC_AUTOSTART_PROGRESS);
-    RECT status{};
-    if (!bar || !App().statusBar || !GetWindowRect(App().statusBar, &status)) return;
-    MapWindowPoints(nullptr, App().mainWindow, reinterpret_cast<POINT *>(&status), 2);
-    SetWindowPos(bar, HWND_TOP, 2, status.top + 2, 305, status.bottom - status.top - 4, SWP_NOACTIVATE);
+    PlaceProgressOverStatus(IDC_AUTOSTART_PROGRESS);
 }
 
 void Refresh() {
