@@ -183,6 +183,14 @@ LOCATION_ICONS = [('folder', 'orange'), ('run', 'blue'), ('run', 'teal'), ('run'
                   ('run', 'orange'), ('gears', 'red'), ('gears', 'blue'), ('document', 'slate')]
 for i, (glyph, colour) in enumerate(LOCATION_ICONS):
     ICONS[20390 + i] = (glyph, colour)
+# The extended autostart tab: sixteen group-header pictures (logon places, then Explorer's) and Properties.
+AUTOSTART_GROUP_ICONS = [('run', 'blue'), ('startup', 'orange'), ('folder', 'orange'), ('document', 'slate'),
+                         ('globe', 'teal'), ('gears', 'slate'), ('gears', 'purple'), ('list', 'blue'),
+                         ('list', 'teal'), ('folder', 'blue'), ('folder', 'teal'), ('folder', 'purple'),
+                         ('check', 'gold'), ('language', 'teal'), ('computer', 'slate'), ('shield', 'blue')]
+for i, (glyph, colour) in enumerate(AUTOSTART_GROUP_ICONS):
+    ICONS[20323 + i] = (glyph, colour)
+ICONS[20340] = ('info', 'blue')
 
 # Menu pictures, one per command, and the option marks.
 MENU = {30000: ('notepad', 'blue'), 30001: ('folder', 'orange'), 30002: ('document', 'slate'),

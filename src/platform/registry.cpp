@@ -348,4 +348,94 @@ void PruneEmptyParents(HKEY root, std::wstring path, size_t keptLevels) {
     }
 }
 
+namespace {
+
+std::function<bool(const std::wstring &)> g_copyFault;
+
+struct StoredValue {
+    std::wstring name;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+    bool operator==(const StoredValue &) const = default;
+};
+
+// Every value of a key exactly as stored, in name order (the order of a copy may differ); nullopt when the
+// key cannot be read.
+std::optional<std::vector<StoredValue>> StoredValues(HKEY root, const std::wstring &path) {
+    UniqueKey key = OpenRegKey(root, path, KEY_READ | kView64);
+    if (!key) return std::nullopt;
+    std::vector<StoredValue> values;
+    if (!ForEachRegValue(key.get(), 0xFFFFFFFF, [&](const RegValueView &value) {
+            if (!value.fits) return false;
+            values.push_back(
+                {std::wstring(value.name), value.type, std::vector<BYTE>(value.data, value.data + value.cbData)});
+            return true;
+        }))
+        return std::nullopt;
+    std::sort(values.begin(), values.end(), [](const StoredValue &a, const StoredValue &b) { return a.name < b.name; });
+    return values;
+}
+
+// Copies the collected keys (the tree's top first) to `to` and compares every key of the copy with its
+// source. The top key of the copy exists already.
+bool CopyCollectedKeys(HKEY root, const std::wstring &from, const std::vector<std::wstring> &keys,
+                       const std::wstring &to) {
+    for (const std::wstring &source : keys) {
+        const std::wstring target = to + source.substr(from.size());
+        if (g_copyFault && !g_copyFault(target)) return false;
+        UniqueKey made = CreateRegKey(root, target, KEY_ALL_ACCESS | kView64);
+        if (!made) return false;
+        const std::optional<std::vector<StoredValue>> values = StoredValues(root, source);
+        if (!values) return false;
+        for (const StoredValue &value : *values) {
+            // The registry takes names only up to their first NUL: such a value would land under another name.
+            if (value.name.find(L'\0') != std::wstring::npos) return false;
+            if (RegSetValueExW(made.get(), value.name.c_str(), 0, value.type, value.data.data(),
+                               static_cast<DWORD>(value.data.size())) != ERROR_SUCCESS)
+                return false;
+        }
+    }
+    const std::optional<std::vector<std::wstring>> copied = CollectRegKeyTree(root, to);
+    if (!copied || copied->size() != keys.size()) return false;
+    for (const std::wstring &source : keys)
+        if (StoredValues(root, source) != StoredValues(root, to + source.substr(from.size()))) return false;
+    return true;
+}
+
+} // namespace
+
+void SetRegCopyFaultHook(std::function<bool(const std::wstring &key)> hook) {
+    g_copyFault = std::move(hook);
+}
+
+RegKeyMoveResult MoveRegKeyTree(HKEY root, const std::wstring &fromPath, const std::wstring &toPath) {
+    const std::wstring from = WithoutTrailingBackslash(fromPath), to = WithoutTrailingBackslash(toPath);
+    if (from.empty() || to.empty()) return RegKeyMoveResult::CopyFailed;
+    // A tree cannot be moved into itself: the copy would grow while it is made.
+    std::wstring below = from + L'\\', inside = to.substr(0, below.size());
+    CharUpperBuffW(below.data(), static_cast<DWORD>(below.size()));
+    CharUpperBuffW(inside.data(), static_cast<DWORD>(inside.size()));
+    if (below == inside) return RegKeyMoveResult::CopyFailed;
+    if (!OpenRegKey(root, from, KEY_READ | kView64)) return RegKeyMoveResult::Missing;
+    const std::optional<std::vector<std::wstring>> keys = CollectRegKeyTree(root, from);
+    if (!keys) return RegKeyMoveResult::Unreadable;
+    if (OpenRegKey(root, to, KEY_READ | kView64)) return RegKeyMoveResult::NameTaken;
+    UniqueKey top;
+    DWORD disposition = 0;
+    if (RegCreateKeyExW(root, to.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | kView64, nullptr,
+                        top.put(), &disposition) != ERROR_SUCCESS) {
+        top.release();
+        return RegKeyMoveResult::CopyFailed;
+    }
+    // Made by someone else meanwhile: it is theirs.
+    if (disposition != REG_CREATED_NEW_KEY) return RegKeyMoveResult::NameTaken;
+    top.reset();
+    if (!CopyCollectedKeys(root, from, *keys, to)) {
+        DeleteRegKeyTree(root, to);
+        return RegKeyMoveResult::CopyFailed;
+    }
+    return DeleteRegKeyTree(root, from) == RegRemoval::Removed ? RegKeyMoveResult::Moved
+                                                               : RegKeyMoveResult::DeleteFailed;
+}
+
 } // namespace nv

@@ -43,6 +43,22 @@ std::optional<RegValue> ReadRegValue(HKEY key, const wchar_t *valueName);
 enum class RegMoveResult { Moved, Missing, NameTaken, WriteFailed, DeleteFailed };
 RegMoveResult MoveRegValue(HKEY from, HKEY to, const std::wstring &name);
 
+// Moves a key with all its values and subkeys from `from` to `to` under the same root (64-bit view): the
+// whole tree is copied exactly and read back first, and only a complete copy lets the old key go. A copy
+// that fails or differs is removed again, leaving the old key as it was. A key already at `to` is never
+// touched. Values whose names hold a NUL cannot be written under their name: such a tree is not moved.
+enum class RegKeyMoveResult {
+    Moved,
+    Missing,      // nothing at `from`
+    NameTaken,    // `to` exists already
+    Unreadable,   // a key of the tree cannot be read: nothing was copied
+    CopyFailed,   // the copy could not be made completely: it was removed, the old key is untouched
+    DeleteFailed, // the copy is complete, but the old key could not be removed (wholly or partly)
+};
+RegKeyMoveResult MoveRegKeyTree(HKEY root, const std::wstring &from, const std::wstring &to);
+// Lets tests make the copy fail: called with each key of the copy before it is written; false refuses it.
+void SetRegCopyFaultHook(std::function<bool(const std::wstring &key)> hook);
+
 // ---- enumeration ----
 struct RegKeyCounts {
     DWORD subkeys = 0;

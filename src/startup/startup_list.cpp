@@ -219,11 +219,7 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 // ---- progress over the status bar ---------------------------------------------------------------------
 
 void PlaceProgressBar() {
-    HWND bar = StartupControl(IDC_STARTUP_PROGRESS);
-    RECT status{};
-    if (!bar || !App().statusBar || !GetWindowRect(App().statusBar, &status)) return;
-    MapWindowPoints(nullptr, App().mainWindow, reinterpret_cast<POINT *>(&status), 2);
-    SetWindowPos(bar, HWND_TOP, 2, status.top + 2, 305, status.bottom - status.top - 4, SWP_NOACTIVATE);
+    PlaceProgressOverStatus(IDC_STARTUP_PROGRESS);
 }
 
 void StartProgress(int range, bool show) {

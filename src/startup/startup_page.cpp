@@ -92,17 +92,21 @@ void OnLocationChanged(const NMLISTVIEW *change) {
 void Status() {
     WriteTabStatus(g_tabs);
     if (g_tabs.shownTab == ListTab) StartupCountStatus();
+    if (g_tabs.shownTab == AutostartTab) AutostartCountStatus();
 }
 
 void ShowTab(bool show) {
     ShowTabPage(g_tabs, show);
     if (show) Status();
+    if (show && g_tabs.shownTab == AutostartTab) LoadAutostartOnce();
 }
 
 void Create() {
     CreateTabPage(g_tabs);
     CreateStartupList();
     CreateOptions();
+    CreateAutostartTab();
+    g_tabs.tabs[AutostartTab].controls = AutostartControls();
     g_tabs.tabs[ListTab].controls = {IDC_STARTUP_LIST_GROUP, IDC_STARTUP_LIST, IDC_STARTUP_REFRESH, IDC_STARTUP_APPLY,
                                      IDC_STARTUP_ADD,        IDC_STARTUP_EDIT, IDC_STARTUP_DELETE,  IDC_STARTUP_HELP};
     g_tabs.tabs[OptionsTab].controls = {IDC_STARTUP_LOCATIONS_GROUP, IDC_STARTUP_LOCATIONS, IDC_STARTUP_FILTER_GROUP};
@@ -114,6 +118,7 @@ void Layout() {
     LayoutTabPage(g_tabs);
     LayoutStartupList();
     LayoutOptions();
+    LayoutAutostartTab();
 }
 
 void Command(WORD id, WORD code) {
@@ -121,7 +126,7 @@ void Command(WORD id, WORD code) {
         if (code == BN_CLICKED) WriteSettingInt(L"OPTIONS", L"Services", id - IDC_STARTUP_FILTER_FIRST);
         return;
     }
-    StartupListCommand(id);
+    if (!AutostartCommand(id)) StartupListCommand(id);
 }
 
 LRESULT Notify(NMHDR *header) {
@@ -133,12 +138,12 @@ LRESULT Notify(NMHDR *header) {
         if (header->code == LVN_ITEMCHANGED) OnLocationChanged(reinterpret_cast<NMLISTVIEW *>(header));
         return 0;
     }
-    StartupListNotify(header);
+    if (!AutostartNotify(header)) StartupListNotify(header);
     return 0;
 }
 
 bool ContextMenu(HWND control, POINT screen) {
-    return StartupListContextMenu(control, screen);
+    return AutostartContextMenu(control, screen) || StartupListContextMenu(control, screen);
 }
 
 void Entered() {
@@ -149,6 +154,14 @@ void Entered() {
 
 HWND StartupControl(int id) {
     return GetDlgItem(App().mainWindow, id);
+}
+
+void PlaceProgressOverStatus(int id) {
+    HWND bar = StartupControl(id);
+    RECT status{};
+    if (!bar || !App().statusBar || !GetWindowRect(App().statusBar, &status)) return;
+    MapWindowPoints(nullptr, App().mainWindow, reinterpret_cast<POINT *>(&status), 2);
+    SetWindowPos(bar, HWND_TOP, 2, status.top + 2, 305, status.bottom - status.top - 4, SWP_NOACTIVATE);
 }
 
 bool ShowingStartupTab(int tab) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <string>
+#include <vector>
 
 namespace nv::startup {
 
@@ -13,6 +14,8 @@ enum Tab { ListTab = 0, AutostartTab, ProcessesTab, ServicesTab, OptionsTab };
 constexpr wchar_t kLocationSection[] = L"SULOCATIONS";
 
 HWND StartupControl(int id);
+// Puts a tab's progress bar over the left of the main window's status bar.
+void PlaceProgressOverStatus(int id);
 bool ShowingStartupTab(int tab);
 // Whether location i is ticked in SULOCATIONS (a missing key counts as not ticked).
 bool LocationTicked(int location);
@@ -32,6 +35,17 @@ bool StartupListCommand(WORD id);
 bool StartupListNotify(NMHDR *header);
 bool StartupListContextMenu(HWND control, POINT screen);
 ScanState &VersionColumnsState();
+
+// The extended autostart tab: read on a worker the first time it is shown.
+void CreateAutostartTab();
+void LayoutAutostartTab();
+std::vector<int> AutostartControls();
+void LoadAutostartOnce();
+void AutostartCountStatus();
+bool AutostartCommand(WORD id);
+bool AutostartNotify(NMHDR *header);
+bool AutostartContextMenu(HWND control, POINT screen);
+ScanState &AutostartState();
 
 // The entry dialog, adding (no entry) or editing the listed entry; the change is made when OK is pressed,
 // and the dialog stays open when it cannot be made as asked. True when anything was changed.

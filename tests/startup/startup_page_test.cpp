@@ -12,6 +12,7 @@
 #include "res/resource.h"
 #include "startup/startup_entries.h"
 #include "startup/startup_page_parts.h"
+#include "support/autostart_fixture.h"
 #include "support/launch_recorder.h"
 #include "support/modal_dialog.h"
 #include "support/program_fixture.h"
@@ -45,6 +46,7 @@ protected:
         SetAskHook({});
         if (window_) {
             PumpUntil([] { return startup::VersionColumnsState().load() == ScanStates::Idle; }, 20000);
+            PumpUntil([] { return startup::AutostartState().load() == ScanStates::Idle; }, 20000);
             Dispose();
         }
         CleanPlaces();
@@ -282,6 +284,89 @@ TEST_F(StartupPageTest, AnotherLanguage) {
     Command(IDC_STARTUP_APPLY);
     EXPECT_TRUE(Value(false, L"NvTest Expand"));
     EXPECT_FALSE(Value(true, L"NvTest Expand"));
+}
+
+// The autostart tab, read when first shown: its own ticks while it fills move nothing; a tick the user
+// changes moves the entry at once (a Run value then shows disabled in the startup list); a copy that fails
+// puts the tick back and says so; delete asks, writes an undo set and drops the row; Hide Microsoft only
+// hides.
+TEST_F(StartupPageTest, AutostartTab) {
+    nvtest::AutostartFixture fixture;
+    {
+        UniqueKey other =
+            CreateRegKey(HKEY_CURRENT_USER, nvtest::AutostartFixture::Handler(L"NvTest Other", false), KEY_ALL_ACCESS);
+        WriteRegText(other.get(), L"", nvtest::kHandlerClass);
+    }
+    const std::string handler = nvtest::AutostartFixture::Dump(L"NvTest Handler"),
+                      other = nvtest::AutostartFixture::Dump(L"NvTest Other", false);
+    StartWith({2});
+    PageSwitch(StartupPage);
+    HWND tabs = Control(IDC_STARTUP_TABS);
+    TabCtrl_SetCurSel(tabs, startup::AutostartTab);
+    NMHDR change{tabs, IDC_STARTUP_TABS, static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageW(window_, WM_NOTIFY, IDC_STARTUP_TABS, reinterpret_cast<LPARAM>(&change));
+    ASSERT_TRUE(PumpUntil([] { return startup::AutostartState().load() == ScanStates::Idle; }));
+    PumpUntil([] { return false; }, 100);
+
+    HWND list = Control(IDC_AUTOSTART_LIST);
+    auto text = [&](int row, int column) {
+        wchar_t buffer[1100] = L"";
+        ListView_GetItemText(list, row, column, buffer, 1100);
+        return std::wstring(buffer);
+    };
+    auto find = [&](const std::wstring &name) {
+        for (int i = 0, n = ListView_GetItemCount(list); i < n; ++i)
+            if (text(i, 0) == name) return i;
+        return -1;
+    };
+    const int handlerRow = find(L"NvTest Handler"), otherRow = find(L"NvTest Other"), runRow = find(L"NvTest Run");
+    ASSERT_GE(handlerRow, 0);
+    ASSERT_GE(otherRow, 0);
+    ASSERT_GE(runRow, 0);
+    EXPECT_TRUE(ListView_GetCheckState(list, handlerRow));
+    EXPECT_FALSE(ListView_GetCheckState(list, otherRow));
+    EXPECT_EQ(text(handlerRow, 1), L"Norvane test child");
+    EXPECT_EQ(text(handlerRow, 2), L"Fixture Works");
+    EXPECT_EQ(text(otherRow, 4), L"HKEY_CURRENT_USER\\" + nvtest::kHandlers + L"-\\NvTest Other");
+    EXPECT_EQ(nvtest::AutostartFixture::Dump(L"NvTest Handler"), handler) << "the fill's own ticks move nothing";
+    EXPECT_EQ(nvtest::AutostartFixture::Dump(L"NvTest Other", false), other);
+
+    ListView_SetCheckState(list, handlerRow, FALSE);
+    EXPECT_EQ(nvtest::AutostartFixture::Dump(L"NvTest Handler", false), handler) << "moved at once, whole";
+    EXPECT_EQ(text(handlerRow, 4), L"HKEY_CURRENT_USER\\" + nvtest::kHandlers + L"-\\NvTest Handler");
+
+    SetRegCopyFaultHook([](const std::wstring &) { return false; });
+    ListView_SetCheckState(list, otherRow, TRUE);
+    SetRegCopyFaultHook({});
+    EXPECT_FALSE(ListView_GetCheckState(list, otherRow)) << "the tick shows where the entry still is";
+    EXPECT_EQ(nvtest::AutostartFixture::Dump(L"NvTest Other", false), other);
+    ASSERT_FALSE(asked_.empty());
+    EXPECT_EQ(asked_.back(), LanguageText(L"STRT", 194));
+
+    ListView_SetCheckState(list, runRow, FALSE);
+    EXPECT_TRUE(Value(false, L"NvTest Run")) << "the Run value went to the twin";
+    Command(IDC_STARTUP_REFRESH);
+    EXPECT_GE(RowOf(L"NvTest Run", false), 0) << "the startup list shows it disabled";
+
+    const size_t questions = asked_.size();
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+    ListView_SetItemState(list, handlerRow, LVIS_SELECTED, LVIS_SELECTED);
+    Command(IDC_AUTOSTART_DELETE);
+    ASSERT_EQ(asked_.size(), questions + 1);
+    EXPECT_EQ(asked_.back(), FormatText(LanguageText(L"REG", 133), {std::wstring(L"NvTest Handler")}));
+    EXPECT_EQ(find(L"NvTest Handler"), -1) << "the row left the list";
+    EXPECT_EQ(nvtest::AutostartFixture::Dump(L"NvTest Handler", false), "");
+    WIN32_FIND_DATAW found;
+    UniqueFind set(FindFirstFileW((folder_ + L"\\undo\\StartupEntries-*").c_str(), &found));
+    EXPECT_TRUE(set) << "an undo set was written";
+
+    const int before = ListView_GetItemCount(list);
+    Command(IDC_AUTOSTART_HIDE_MICROSOFT);
+    for (int i = 0, n = ListView_GetItemCount(list); i < n; ++i)
+        EXPECT_FALSE(ContainsNoCase(text(i, 2), L"Microsoft")) << i;
+    EXPECT_GE(find(L"NvTest Other"), 0);
+    EXPECT_LE(ListView_GetItemCount(list), before);
+    EXPECT_EQ(nvtest::AutostartFixture::Dump(L"NvTest Other", false), other) << "hiding changes nothing";
 }
 
 } // namespace

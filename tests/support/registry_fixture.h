@@ -83,7 +83,10 @@ inline void SetRow(HKEY key, const RegValueRow &row) {
 inline std::string DumpKeyTree(HKEY root, const std::wstring &path) {
     nv::UniqueKey key = nv::OpenRegKey(root, path, KEY_READ | nv::kView64);
     if (!key) return {};
-    std::string dump = "[" + Utf16Bytes(path) + "]\n";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "[" + text.
+    std::string dump = "[";
+    dump += Utf16Bytes(path);
+    dump += "]\n";
     nv::ForEachRegValue(key.get(), 0xFFFFFFFF, [&](const nv::RegValueView &value) {
         dump += Utf16Bytes(value.name) + "|" + std::to_string(value.type) + "|" +
                 std::string(reinterpret_cast<const char *>(value.data), value.cbData) + "\n";
