@@ -15,7 +15,7 @@
 #include "platform/launch.h"
 #include "platform/registry.h"
 #include "platform/shell_link.h"
-#include "registrycleaner/undo_store.h"
+#include "app/undo_store.h"
 #include "res/resource.h"
 #include "startup/autostart.h"
 #include "startup/startup_page_parts.h"
