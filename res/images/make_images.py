@@ -181,6 +181,10 @@ LOCATION_ICONS = [('folder', 'orange'), ('run', 'blue'), ('run', 'teal'), ('run'
                   ('run', 'orange'), ('gears', 'red'), ('gears', 'blue'), ('document', 'slate')]
 for i, (glyph, colour) in enumerate(LOCATION_ICONS):
     ICONS[20390 + i] = (glyph, colour)
+# The processes and services tabs: end, start, stop and delete buttons, the service rows' icon and the
+# icon of a process whose program is unknown.
+ICONS.update({20081: ('cross', 'red'), 20083: ('run', 'green'), 20084: ('power', 'red'), 20085: ('gears', 'blue'),
+              20044: ('computer', 'slate'), 20032: ('cross', 'red')})
 
 # Menu pictures, one per command, and the option marks.
 MENU = {30000: ('notepad', 'blue'), 30001: ('folder', 'orange'), 30002: ('document', 'slate'),

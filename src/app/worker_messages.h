@@ -19,6 +19,10 @@ enum : UINT {
     kSystemMonitorMessageFirst = WM_APP + 0x1B0,
     // Startup Control startup list.
     kStartupMessageFirst = WM_APP + 0x1D0,
+    // Startup Control services list.
+    kServicesMessageFirst = WM_APP + 0x1F0,
+    // Startup Control process list.
+    kProcessesMessageFirst = WM_APP + 0x210,
 };
 
 inline bool PostPatiently(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

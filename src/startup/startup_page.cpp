@@ -92,10 +92,14 @@ void OnLocationChanged(const NMLISTVIEW *change) {
 void Status() {
     WriteTabStatus(g_tabs);
     if (g_tabs.shownTab == ListTab) StartupCountStatus();
+    if (g_tabs.shownTab == ProcessesTab) ProcessesStatus();
+    if (g_tabs.shownTab == ServicesTab) ServicesStatus();
 }
 
 void ShowTab(bool show) {
     ShowTabPage(g_tabs, show);
+    if (show && g_tabs.shownTab == ProcessesTab) LoadProcessesOnce();
+    if (show && g_tabs.shownTab == ServicesTab) LoadServicesOnce();
     if (show) Status();
 }
 
@@ -103,6 +107,8 @@ void Create() {
     CreateTabPage(g_tabs);
     CreateStartupList();
     CreateOptions();
+    CreateProcessesTab(g_tabs.tabs[ProcessesTab].controls);
+    CreateServicesTab(g_tabs.tabs[ServicesTab].controls);
     g_tabs.tabs[ListTab].controls = {IDC_STARTUP_LIST_GROUP, IDC_STARTUP_LIST, IDC_STARTUP_REFRESH, IDC_STARTUP_APPLY,
                                      IDC_STARTUP_ADD,        IDC_STARTUP_EDIT, IDC_STARTUP_DELETE,  IDC_STARTUP_HELP};
     g_tabs.tabs[OptionsTab].controls = {IDC_STARTUP_LOCATIONS_GROUP, IDC_STARTUP_LOCATIONS, IDC_STARTUP_FILTER_GROUP};
@@ -114,6 +120,8 @@ void Layout() {
     LayoutTabPage(g_tabs);
     LayoutStartupList();
     LayoutOptions();
+    LayoutProcessesTab();
+    LayoutServicesTab();
 }
 
 void Command(WORD id, WORD code) {
@@ -121,6 +129,7 @@ void Command(WORD id, WORD code) {
         if (code == BN_CLICKED) WriteSettingInt(L"OPTIONS", L"Services", id - IDC_STARTUP_FILTER_FIRST);
         return;
     }
+    if (ProcessesCommand(id) || ServicesCommand(id)) return;
     StartupListCommand(id);
 }
 
@@ -133,12 +142,14 @@ LRESULT Notify(NMHDR *header) {
         if (header->code == LVN_ITEMCHANGED) OnLocationChanged(reinterpret_cast<NMLISTVIEW *>(header));
         return 0;
     }
+    if (ServicesNotify(header)) return 0;
     StartupListNotify(header);
     return 0;
 }
 
 bool ContextMenu(HWND control, POINT screen) {
-    return StartupListContextMenu(control, screen);
+    return ProcessesContextMenu(control, screen) || ServicesContextMenu(control, screen) ||
+           StartupListContextMenu(control, screen);
 }
 
 void Entered() {
