@@ -17,14 +17,27 @@ std::wstring FileNameOf(const std::wstring &path) {
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
+// The session of an open process, asked of the handle already open (ProcessIdToSessionId would open the
+// process again); the system's own query, looked up once.
+DWORD SessionOf(HANDLE process) {
+    using QueryFunction = LONG(WINAPI *)(HANDLE, int, void *, ULONG, ULONG *);
+    static const auto query = reinterpret_cast<QueryFunction>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+    constexpr int kProcessSessionInformation = 24;
+    ULONG session = 0;
+    if (query && query(process, kProcessSessionInformation, &session, sizeof(session), nullptr) >= 0) return session;
+    return static_cast<DWORD>(-1);
+}
+
 void ReadDetails(ProcessInfo &info) {
     UniqueKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, info.id));
     if (process) {
         info.imagePath = ProcessImagePath(process.get());
         info.creationTime = ProcessCreationTime(process.get());
+        info.sessionId = SessionOf(process.get());
+    } else if (DWORD session = 0; ProcessIdToSessionId(info.id, &session)) {
+        info.sessionId = session;
     }
-    DWORD session = 0;
-    if (ProcessIdToSessionId(info.id, &session)) info.sessionId = session;
 }
 
 // The executable name the snapshot gives the id now; empty when no process has it.
