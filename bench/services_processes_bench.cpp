@@ -83,8 +83,7 @@ size_t BareProcesses(bool modules) {
         if (modules) {
             nv::UniqueKernelHandle moduleSnapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, entry.th32ProcessID));
             MODULEENTRY32W module{sizeof(module)};
-            if (moduleSnapshot.get() != INVALID_HANDLE_VALUE && Module32FirstW(moduleSnapshot.get(), &module))
-                ++found;
+            if (moduleSnapshot.get() != INVALID_HANDLE_VALUE && Module32FirstW(moduleSnapshot.get(), &module)) ++found;
             if (moduleSnapshot.get() == INVALID_HANDLE_VALUE) moduleSnapshot.release();
             continue;
         }

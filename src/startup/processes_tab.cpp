@@ -18,6 +18,7 @@
 #include "startup/process_list.h"
 #include "startup/startup_entries.h"
 #include "startup/startup_page_parts.h"
+#include "startup/tab_refresh.h"
 #include <commctrl.h>
 #include <algorithm>
 #include <memory>
@@ -42,22 +43,15 @@ struct RefreshRequest {
 
 struct ProcessesState {
     std::vector<ProcessRow> rows; // in list order, without their icons
-    unsigned generation = 0;
     bool loaded = false;
-    bool pending = false;
     std::wstring status;
-    ScanState scan{ScanStates::Idle};
+    TabRefresh refresh{ProcessesTab, IDC_PROCESS_PROGRESS, {std::begin(kButtons), std::end(kButtons)}};
     FileIconCache icons;
 };
 ProcessesState g;
 
 HWND List() {
     return StartupControl(IDC_PROCESS_LIST);
-}
-
-void EnableButtons(bool enable) {
-    for (int id : kButtons)
-        EnableWindow(StartupControl(id), enable);
 }
 
 void FillList(ProcessListing &listing) {
@@ -102,42 +96,15 @@ void RefreshWorker(WorkerScope, RefreshRequest request) {
         if (done % 16 == 0)
             PostPatiently(request.list, kProcessProgressMessage, request.generation,
                           static_cast<LPARAM>(MAKELONG(done, total)));
-        return g.scan.load() != ScanStates::StopRequested;
+        return g.refresh.scan.load() != ScanStates::StopRequested;
     }));
     PostPayload(request.list, kProcessRowsMessage, request.generation, std::move(listing));
     PostEnd(request.list, kProcessesEndMessage, request.generation, 0);
 }
 
 void StartRefresh() {
-    if (g.scan.load() != ScanStates::Idle) {
-        g.pending = true;
-        g.scan.store(ScanStates::StopRequested);
-        return;
-    }
-    EnableButtons(false);
-    HWND bar = StartupControl(IDC_PROCESS_PROGRESS);
-    SendMessageW(bar, PBM_SETPOS, 0, 0);
-    if (ShowingStartupTab(ProcessesTab)) {
-        ShowWindow(bar, SW_SHOWNA);
-        SetStatusText(1, ReadLanguageText(L"REG", 181));
-    }
-    RefreshRequest request{List(), ++g.generation};
-    g.scan.store(ScanStates::Running);
-    if (!StartWorker(RefreshWorker, request)) {
-        g.scan.store(ScanStates::Idle);
-        EnableButtons(true);
-        ShowWindow(bar, SW_HIDE);
-    }
-}
-
-void OnRefreshEnd() {
-    g.scan.store(ScanStates::Idle);
-    EnableButtons(true);
-    ShowWindow(StartupControl(IDC_PROCESS_PROGRESS), SW_HIDE);
-    if (g.pending) {
-        g.pending = false;
-        StartRefresh();
-    }
+    if (!BeginTabRefresh(g.refresh)) return;
+    if (!StartWorker(RefreshWorker, RefreshRequest{List(), g.refresh.generation})) EndTabRefresh(g.refresh);
 }
 
 LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
@@ -145,17 +112,13 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         switch (message) {
         case kProcessRowsMessage: {
             auto listing = TakePayload<ProcessListing>(lParam);
-            if (listing && wParam == g.generation && !g.pending) FillList(*listing);
+            if (listing && CurrentRows(g.refresh, wParam)) FillList(*listing);
             return 0;
         }
-        case kProcessProgressMessage:
-            if (wParam == g.generation) {
-                HWND bar = StartupControl(IDC_PROCESS_PROGRESS);
-                SendMessageW(bar, PBM_SETRANGE32, 0, HIWORD(lParam));
-                SendMessageW(bar, PBM_SETPOS, LOWORD(lParam), 0);
-            }
+        case kProcessProgressMessage: ShowTabProgress(g.refresh, wParam, LOWORD(lParam), HIWORD(lParam)); return 0;
+        case kProcessesEndMessage:
+            if (EndTabRefresh(g.refresh)) StartRefresh();
             return 0;
-        case kProcessesEndMessage: OnRefreshEnd(); return 0;
         default: break;
         }
     } catch (...) {
@@ -206,11 +169,11 @@ std::wstring RowProgramFile(const ProcessRow &row) {
 } // namespace
 
 ScanState &ProcessesScanState() {
-    return g.scan;
+    return g.refresh.scan;
 }
 
 void CreateProcessesTab(std::vector<int> &controls) {
-    RegisterWorkerState(g.scan);
+    RegisterWorkerState(g.refresh.scan);
     HWND list = CreateReportList(IDC_PROCESS_LIST, LVS_SHOWSELALWAYS | LVS_SINGLESEL,
                                  LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER, L"STRT",
                                  {{25, 70}, {26, 150}, {27, 130, LVCFMT_RIGHT}, {28, 400}, {47, 400}, {168, 400}});
@@ -263,7 +226,8 @@ void LoadProcessesOnce() {
 }
 
 void ProcessesStatus() {
-    if (ShowingStartupTab(ProcessesTab) && g.scan.load() == ScanStates::Idle) SetStatusText(1, g.status.c_str());
+    if (ShowingStartupTab(ProcessesTab) && g.refresh.scan.load() == ScanStates::Idle)
+        SetStatusText(1, g.status.c_str());
 }
 
 bool ProcessesCommand(WORD id) {

@@ -17,6 +17,7 @@
 #include "startup/service_control.h"
 #include "startup/startup_entries.h"
 #include "startup/startup_page_parts.h"
+#include "startup/tab_refresh.h"
 #include "ui/button_ex.h"
 #include "ui/list_sort.h"
 #include <commctrl.h>
@@ -48,21 +49,14 @@ struct RefreshRequest {
 
 struct ServicesState {
     std::vector<ServiceRow> rows; // in list order
-    unsigned generation = 0;
     bool loaded = false;
-    bool pending = false; // a refresh was asked for while the worker ran
     std::wstring status;
-    ScanState scan{ScanStates::Idle};
+    TabRefresh refresh{ServicesTab, IDC_SERVICES_PROGRESS, {std::begin(kButtons), std::end(kButtons)}};
 };
 ServicesState g;
 
 HWND List() {
     return StartupControl(IDC_SERVICES_LIST);
-}
-
-void EnableButtons(bool enable) {
-    for (int id : kButtons)
-        EnableWindow(StartupControl(id), enable);
 }
 
 std::wstring StateText(DWORD state) {
@@ -130,50 +124,24 @@ void FillList(std::vector<ServiceRow> rows) {
 
 void RefreshWorker(WorkerScope, RefreshRequest request) {
     auto batch = std::make_unique<ServiceBatch>();
-    batch->rows = ReadServiceRows(request.filter, [&request](size_t done, size_t) {
-        if (done % 16 == 0) PostPatiently(request.list, kServiceProgressMessage, request.generation, done);
-        return g.scan.load() != ScanStates::StopRequested;
+    batch->rows = ReadServiceRows(request.filter, [&request](size_t done, size_t total) {
+        if (done % 16 == 0)
+            PostPatiently(request.list, kServiceProgressMessage, request.generation,
+                          static_cast<LPARAM>(MAKELONG(done, total)));
+        return g.refresh.scan.load() != ScanStates::StopRequested;
     });
     PostPayload(request.list, kServiceRowsMessage, request.generation, std::move(batch));
     PostEnd(request.list, kServicesEndMessage, request.generation, 0);
 }
 
 void StartRefresh() {
-    if (g.scan.load() != ScanStates::Idle) {
-        g.pending = true;
-        g.scan.store(ScanStates::StopRequested);
-        return;
-    }
+    if (!BeginTabRefresh(g.refresh)) return;
     const int filter = ReadSettingInt(L"OPTIONS", L"Services", 0);
-    const bool shown = ShowingStartupTab(ServicesTab);
-    EnableButtons(false);
     SetWindowTextW(StartupControl(IDC_SERVICES_GROUP), LanguageText(L"STRT", ServiceGroupTitleKey(filter)).c_str());
-    HWND bar = StartupControl(IDC_SERVICES_PROGRESS);
-    SendMessageW(bar, PBM_SETPOS, 0, 0);
-    if (shown) {
-        ShowWindow(bar, SW_SHOWNA);
-        SetStatusText(1, ReadLanguageText(L"REG", 181));
-    }
     ListView_DeleteAllItems(List());
     g.rows.clear();
     ShowDetails(-1);
-    RefreshRequest request{List(), ++g.generation, filter};
-    g.scan.store(ScanStates::Running);
-    if (!StartWorker(RefreshWorker, request)) {
-        g.scan.store(ScanStates::Idle);
-        EnableButtons(true);
-        ShowWindow(bar, SW_HIDE);
-    }
-}
-
-void OnRefreshEnd() {
-    g.scan.store(ScanStates::Idle);
-    EnableButtons(true);
-    ShowWindow(StartupControl(IDC_SERVICES_PROGRESS), SW_HIDE);
-    if (g.pending) {
-        g.pending = false;
-        StartRefresh();
-    }
+    if (!StartWorker(RefreshWorker, RefreshRequest{List(), g.refresh.generation, filter})) EndTabRefresh(g.refresh);
 }
 
 LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
@@ -181,17 +149,13 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         switch (message) {
         case kServiceRowsMessage: {
             auto batch = TakePayload<ServiceBatch>(lParam);
-            if (batch && wParam == g.generation && !g.pending) FillList(std::move(batch->rows));
+            if (batch && CurrentRows(g.refresh, wParam)) FillList(std::move(batch->rows));
             return 0;
         }
-        case kServiceProgressMessage:
-            if (wParam == g.generation) {
-                HWND bar = StartupControl(IDC_SERVICES_PROGRESS);
-                SendMessageW(bar, PBM_SETRANGE32, 0, static_cast<int>(lParam) + 32);
-                SendMessageW(bar, PBM_SETPOS, static_cast<int>(lParam), 0);
-            }
+        case kServiceProgressMessage: ShowTabProgress(g.refresh, wParam, LOWORD(lParam), HIWORD(lParam)); return 0;
+        case kServicesEndMessage:
+            if (EndTabRefresh(g.refresh)) StartRefresh();
             return 0;
-        case kServicesEndMessage: OnRefreshEnd(); return 0;
         default: break;
         }
     } catch (...) {
@@ -267,11 +231,11 @@ void SearchTheWeb() {
 } // namespace
 
 ScanState &ServicesScanState() {
-    return g.scan;
+    return g.refresh.scan;
 }
 
 void CreateServicesTab(std::vector<int> &controls) {
-    RegisterWorkerState(g.scan);
+    RegisterWorkerState(g.refresh.scan);
     CreateGroupBox(IDC_SERVICES_GROUP, LanguageText(L"STRT", 101).c_str());
     HWND list = CreateReportList(IDC_SERVICES_LIST, LVS_SHOWSELALWAYS | LVS_SINGLESEL,
                                  LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER, L"STRT",
@@ -343,7 +307,7 @@ void LoadServicesOnce() {
 }
 
 void ServicesStatus() {
-    if (ShowingStartupTab(ServicesTab) && g.scan.load() == ScanStates::Idle) SetStatusText(1, g.status.c_str());
+    if (ShowingStartupTab(ServicesTab) && g.refresh.scan.load() == ScanStates::Idle) SetStatusText(1, g.status.c_str());
 }
 
 bool ServicesCommand(WORD id) {

@@ -7,6 +7,7 @@
 #include "platform/services.h"
 #include "startup/process_list.h"
 #include "startup/service_control.h"
+#include "support/service_fixture.h"
 #include "support/test_support.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -22,27 +23,11 @@ std::wstring TestServiceProgram() {
     return nvtest::TestBinFolder() + L"\\test_service.exe";
 }
 
+using nvtest::CreateTestService;
+using nvtest::RemoveService;
+
 UniqueService Manager() {
-    return UniqueService(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
-}
-
-// Removes a test service, stopping it first.
-void RemoveService(const std::wstring &name) {
-    UniqueService manager = Manager();
-    UniqueService service{OpenServiceW(manager.get(), name.c_str(), SERVICE_ALL_ACCESS)};
-    if (!service) return;
-    SERVICE_STATUS status{};
-    ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
-    DeleteService(service.get());
-}
-
-bool CreateTestService(const std::wstring &name, const std::wstring &command) {
-    RemoveService(name);
-    UniqueService manager = Manager();
-    UniqueService service{CreateServiceW(manager.get(), name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
-                                         SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
-                                         command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr)};
-    return static_cast<bool>(service);
+    return nvtest::ServiceManager();
 }
 
 std::optional<ServiceConfig> ConfigOf(const std::wstring &name) {

@@ -14,6 +14,7 @@
 #include "startup/startup_page_parts.h"
 #include "support/launch_recorder.h"
 #include "support/program_fixture.h"
+#include "support/service_fixture.h"
 #include <commctrl.h>
 #include <deque>
 
@@ -71,18 +72,7 @@ struct Helper {
     }
 };
 
-UniqueService Manager() {
-    return UniqueService(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
-}
-
-void RemoveService(const std::wstring &name) {
-    UniqueService manager = Manager();
-    UniqueService service{OpenServiceW(manager.get(), name.c_str(), SERVICE_ALL_ACCESS)};
-    if (!service) return;
-    SERVICE_STATUS status{};
-    ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
-    DeleteService(service.get());
-}
+using nvtest::RemoveService;
 
 class StartupTabsTest : public nvtest::ProgramTest {
 protected:
@@ -254,15 +244,12 @@ TEST_F(StartupTabsTest, GoneAndProtectedProcessesAreNotEnded) {
 TEST_F(StartupTabsTest, ServicesOfTheChosenKindAreListedAndChanged) {
     const std::wstring name = L"NvTestTabService";
     const std::wstring command = L"\"" + nvtest::TestBinFolder() + L"\\test_service.exe\"";
-    RemoveService(name);
+    ASSERT_TRUE(nvtest::CreateTestService(name, command));
     {
-        UniqueService manager = Manager();
-        UniqueService service{CreateServiceW(manager.get(), name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
-                                             SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
-                                             command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr)};
-        ASSERT_TRUE(service);
+        UniqueService manager = nvtest::ServiceManager();
+        UniqueService service{OpenServiceW(manager.get(), name.c_str(), SERVICE_CHANGE_CONFIG)};
         SERVICE_DESCRIPTIONW description{const_cast<wchar_t *>(L"Serves the tests")};
-        ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_DESCRIPTION, &description);
+        ASSERT_TRUE(ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_DESCRIPTION, &description));
     }
     StartWith(L"[OPTIONS]\r\nServices=3\r\n");
     ShowTab(startup::ServicesTab);
