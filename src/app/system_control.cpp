@@ -58,6 +58,8 @@ std::wstring ExeNameOf(DWORD processId) {
     return std::to_wstring(processId);
 }
 
+constexpr DWORD kEndSettleMs = 1000;
+
 using Opener = std::function<UniqueKernelHandle(DWORD access, bool &notListed)>;
 
 // Asks the process's windows to close; a program that still shows a window after the wait may be asking
@@ -74,7 +76,9 @@ int CloseProcess(DWORD processId, const std::wstring &exeName, const Opener &ope
             return EndKept;
         if (WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) return Ended; // closed while asked
     }
-    return TerminateProcess(process.get(), 0) ? EndedAfterWait : EndFailed;
+    if (!TerminateProcess(process.get(), 0)) return EndFailed;
+    WaitForSingleObject(process.get(), kEndSettleMs);
+    return EndedAfterWait;
 }
 
 int EndWith(DWORD processId, EndMode mode, const std::wstring &exeName, const Opener &open) {
@@ -82,7 +86,11 @@ int EndWith(DWORD processId, EndMode mode, const std::wstring &exeName, const Op
         bool notListed = false;
         UniqueKernelHandle process = open(PROCESS_ALL_ACCESS, notListed);
         if (notListed) return EndNotListed;
-        if (process && TerminateProcess(process.get(), 1)) return Ended;
+        if (process && TerminateProcess(process.get(), 1)) {
+            // Termination completes after the call: a list read at once could still show the process.
+            WaitForSingleObject(process.get(), kEndSettleMs);
+            return Ended;
+        }
     }
     // Without full access the process may still be asked to close, and be terminated when it does not.
     return CloseProcess(processId, exeName, open);
