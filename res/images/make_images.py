@@ -191,6 +191,10 @@ AUTOSTART_GROUP_ICONS = [('run', 'blue'), ('startup', 'orange'), ('folder', 'ora
 for i, (glyph, colour) in enumerate(AUTOSTART_GROUP_ICONS):
     ICONS[20323 + i] = (glyph, colour)
 ICONS[20340] = ('info', 'blue')
+# The processes and services tabs: end, start, stop and delete buttons, the service rows' icon and the
+# icon of a process whose program is unknown.
+ICONS.update({20081: ('cross', 'red'), 20083: ('run', 'green'), 20084: ('power', 'red'), 20085: ('gears', 'blue'),
+              20044: ('computer', 'slate'), 20032: ('cross', 'red')})
 
 # Menu pictures, one per command, and the option marks.
 MENU = {30000: ('notepad', 'blue'), 30001: ('folder', 'orange'), 30002: ('document', 'slate'),

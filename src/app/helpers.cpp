@@ -1,6 +1,7 @@
 // Size texts, program starts, the pickers, the busy bar and Registry Editor at a key.
 #include "app/helpers.h"
 #include "app/app_state.h"
+#include "app/ask.h"
 #include "platform/files.h"
 #include "platform/launch.h"
 #include "platform/registry.h"
@@ -8,6 +9,7 @@
 #include <commdlg.h>
 #include <shlobj.h>
 #include <cwchar>
+#include <vector>
 
 namespace nv {
 
@@ -125,21 +127,25 @@ std::optional<std::wstring> BrowseForFolder(const std::wstring &title) {
     return std::wstring(path);
 }
 
-void ChooseProgramFile(int mode) {
-    wchar_t path[kProgramFileChars] = L"";
+std::optional<std::wstring> ChooseExistingFile(const std::wstring &title) {
+    std::vector<wchar_t> path(kProgramFileChars, L'\0');
     OPENFILENAMEW ofn{sizeof(ofn)};
     ofn.hwndOwner = App().mainWindow;
     ofn.lpstrFilter = L"All Files (*.*)\0*.*\0";
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = static_cast<DWORD>(kProgramFileChars);
-    ofn.lpstrTitle = L"Select a file to execute";
+    ofn.lpstrFile = path.data();
+    ofn.nMaxFile = static_cast<DWORD>(path.size());
+    ofn.lpstrTitle = title.c_str();
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
-    const bool chosen = GetOpenFileNameW(&ofn) != FALSE;
-    if (!chosen) path[0] = L'\0';
+    if (!ChooseOpenFile(ofn) || !path[0]) return std::nullopt;
+    return std::wstring(path.data());
+}
+
+void ChooseProgramFile(int mode) {
+    const std::optional<std::wstring> path = ChooseExistingFile(L"Select a file to execute");
     if (mode == 0) {
-        SetDlgItemTextW(App().mainWindow, kSetupPathField, path);
-    } else if (mode == 1 && chosen) {
-        RunProgram(path, L"", L"", L"");
+        SetDlgItemTextW(App().mainWindow, kSetupPathField, path.value_or(L"").c_str());
+    } else if (mode == 1 && path) {
+        RunProgram(*path, L"", L"", L"");
     }
 }
 

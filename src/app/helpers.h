@@ -2,6 +2,7 @@
 // folder and file pickers, the busy bar, ending a process, restarting Windows, Registry Editor at a key
 // and the help file.
 #pragma once
+#include "platform/processes.h"
 #include <windows.h>
 #include <commctrl.h>
 #include <functional>
@@ -58,6 +59,8 @@ std::optional<std::wstring> BrowseForFolder(const std::wstring &title);
 // The file-open dialog for a program: mode 0 puts the chosen path (or an empty text when cancelled) into
 // the setup path field 10031 of the main window, mode 1 starts the chosen file.
 void ChooseProgramFile(int mode);
+// The file-open dialog (all files, existing ones only) with the title; nothing when cancelled.
+std::optional<std::wstring> ChooseExistingFile(const std::wstring &title);
 constexpr int kSetupPathField = 10031;
 
 // A short progress bar over status part 0 that runs from 0 to 30 in about 0.3 s.
@@ -71,9 +74,18 @@ int CountTickedRows(HWND list);
 void AddShellTypeIcon(HIMAGELIST images, const wchar_t *name, DWORD attributes);
 
 // ---- processes and Windows ----
+// How a process is ended: Force terminates it at once (and asks it to close when it cannot be terminated);
+// Close asks its windows to close and terminates it only when it has not ended after the wait.
+enum class EndMode { Force, Close };
 // 0: the process could not be ended; 1: it ended (terminated at once, or closed its windows when asked);
-// 2: it ignored WM_CLOSE for 3 s and was terminated.
-int EndProcess(DWORD processId);
+// 2: it did not close within 3 s and was terminated; 3: it still showed a window after the wait (it may be
+// asking whether to save) and the user chose to keep it; 4: the listed process is no longer there, or its
+// id now names another process, and nothing was done. While waiting, the calling thread keeps handling
+// its messages.
+enum EndResult : int { EndFailed = 0, Ended = 1, EndedAfterWait = 2, EndKept = 3, EndNotListed = 4 };
+int EndProcess(DWORD processId, EndMode mode = EndMode::Force);
+// The same for a process of a list: ended only while its id still names the listed program.
+int EndListedProcess(const ProcessInfo &listed, EndMode mode);
 constexpr DWORD kEndProcessWaitMs = 3000;
 // Enables the shutdown privilege and asks Windows to end the session with the given flags.
 bool RebootWindows(UINT exitFlags);

@@ -1,8 +1,15 @@
 // Ending a process, restarting Windows and the help file.
 #include "app/helpers.h"
+#include "app/app_state.h"
+#include "app/ask.h"
 #include "app/paths.h"
+#include "app/settings.h"
+#include "app/text_format.h"
+#include "platform/launch.h"
 #include "platform/handles.h"
 #include "platform/registry.h"
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace nv {
@@ -19,6 +26,74 @@ BOOL CALLBACK CloseWindowOfProcess(HWND window, LPARAM processId) {
     GetWindowThreadProcessId(window, &owner);
     if (owner == static_cast<DWORD>(processId)) PostMessageW(window, WM_CLOSE, 0, 0);
     return TRUE;
+}
+
+BOOL CALLBACK FindVisibleWindowOfProcess(HWND window, LPARAM found) {
+    auto *search = reinterpret_cast<std::pair<DWORD, bool> *>(found);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search->first || !IsWindowVisible(window)) return TRUE;
+    search->second = true;
+    return FALSE;
+}
+
+bool HasVisibleWindow(DWORD processId) {
+    std::pair<DWORD, bool> search{processId, false};
+    EnumWindows(&FindVisibleWindowOfProcess, reinterpret_cast<LPARAM>(&search));
+    return search.second;
+}
+
+// Waits for the process to end; on the thread of the main window its messages are handled meanwhile.
+bool WaitForEnd(HANDLE process, DWORD timeoutMs) {
+    HWND window = App().mainWindow;
+    const bool uiThread = window && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
+    if (!uiThread) return WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0;
+    WaitForProcessHandlingMessages(process, window, timeoutMs);
+    return WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+}
+
+std::wstring ExeNameOf(DWORD processId) {
+    for (const ProcessInfo &info : TakeProcessSnapshot(false))
+        if (info.id == processId) return info.exeName;
+    return std::to_wstring(processId);
+}
+
+constexpr DWORD kEndSettleMs = 1000;
+
+using Opener = std::function<UniqueKernelHandle(DWORD access, bool &notListed)>;
+
+// Asks the process's windows to close; a program that still shows a window after the wait may be asking
+// whether to save its work, so the user decides before it is terminated.
+int CloseProcess(DWORD processId, const std::wstring &exeName, const Opener &open) {
+    bool notListed = false;
+    UniqueKernelHandle process = open(SYNCHRONIZE | PROCESS_TERMINATE, notListed);
+    if (!process) return notListed ? EndNotListed : EndFailed;
+    EnumWindows(&CloseWindowOfProcess, static_cast<LPARAM>(processId));
+    if (WaitForEnd(process.get(), kEndProcessWaitMs)) return Ended;
+    if (HasVisibleWindow(processId)) {
+        const std::wstring question = FormatText(LanguageText(L"STRT", 32000), {exeName});
+        if (Ask(App().mainWindow, question, LanguageText(L"STRT", 1), MB_YESNO | MB_ICONWARNING) != IDYES)
+            return EndKept;
+        if (WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) return Ended; // closed while asked
+    }
+    if (!TerminateProcess(process.get(), 0)) return EndFailed;
+    WaitForSingleObject(process.get(), kEndSettleMs);
+    return EndedAfterWait;
+}
+
+int EndWith(DWORD processId, EndMode mode, const std::wstring &exeName, const Opener &open) {
+    if (mode == EndMode::Force) {
+        bool notListed = false;
+        UniqueKernelHandle process = open(PROCESS_ALL_ACCESS, notListed);
+        if (notListed) return EndNotListed;
+        if (process && TerminateProcess(process.get(), 1)) {
+            // Termination completes after the call: a list read at once could still show the process.
+            WaitForSingleObject(process.get(), kEndSettleMs);
+            return Ended;
+        }
+    }
+    // Without full access the process may still be asked to close, and be terminated when it does not.
+    return CloseProcess(processId, exeName, open);
 }
 
 bool EnableShutdownPrivilege() {
@@ -77,17 +152,19 @@ bool LooksLikeHelpFile(const std::wstring &path) {
 
 } // namespace
 
-int EndProcess(DWORD processId) {
-    {
-        UniqueKernelHandle process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId));
-        if (process && TerminateProcess(process.get(), 1)) return 1;
-    }
-    // Without full access the process may still be asked to close, and be terminated when it does not.
-    UniqueKernelHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId));
-    if (!process) return 0;
-    EnumWindows(&CloseWindowOfProcess, static_cast<LPARAM>(processId));
-    if (WaitForSingleObject(process.get(), kEndProcessWaitMs) == WAIT_OBJECT_0) return 1;
-    return TerminateProcess(process.get(), 0) ? 2 : 0;
+int EndProcess(DWORD processId, EndMode mode) {
+    return EndWith(processId, mode, ExeNameOf(processId), [processId](DWORD access, bool &) {
+        return UniqueKernelHandle(OpenProcess(access, FALSE, processId));
+    });
+}
+
+int EndListedProcess(const ProcessInfo &listed, EndMode mode) {
+    return EndWith(listed.id, mode, listed.exeName, [&listed](DWORD access, bool &notListed) {
+        ProcessCheck check = ProcessCheck::NoAccess;
+        UniqueKernelHandle process = OpenListedProcess(listed, access, check);
+        notListed = check == ProcessCheck::Gone || check == ProcessCheck::Different;
+        return process;
+    });
 }
 
 void SetExitWindowsHook(ExitWindowsHook hook) {

@@ -23,6 +23,10 @@ enum : UINT {
     kInstalledMessageFirst = WM_APP + 0x250,
     // Startup Control extended autostart list.
     kAutostartMessageFirst = WM_APP + 0x230,
+    // Startup Control services list.
+    kServicesMessageFirst = WM_APP + 0x1F0,
+    // Startup Control process list.
+    kProcessesMessageFirst = WM_APP + 0x210,
 };
 
 inline bool PostPatiently(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,4 +1,6 @@
 #include "app/workers.h"
+#include "platform/handles.h"
+#include "platform/launch.h"
 #include <mutex>
 #include <vector>
 
@@ -51,6 +53,25 @@ bool StopAndWaitForWorkers(DWORD timeoutMs) {
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
     return true;
+}
+
+void RunHandlingMessages(const std::function<void()> &work, HWND disable) {
+    UniqueKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread thread;
+    try {
+        thread = std::thread([&work, &done] {
+            try {
+                work();
+            } catch (...) {
+            }
+            SetEvent(done.get());
+        });
+    } catch (...) {
+        work(); // no thread to be had: the work is done here
+        return;
+    }
+    if (done) WaitForProcessHandlingMessages(done.get(), disable);
+    thread.join();
 }
 
 } // namespace nv

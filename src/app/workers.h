@@ -3,6 +3,7 @@
 #pragma once
 #include "app/scan_state.h"
 #include <windows.h>
+#include <functional>
 #include <thread>
 
 namespace nv {
@@ -41,5 +42,10 @@ int RunningWorkers();
 // `timeoutMs`. Messages sent to the calling thread are answered meanwhile, since workers report through
 // them. Returns whether all have ended.
 bool StopAndWaitForWorkers(DWORD timeoutMs);
+
+// Runs `work` on a thread of its own and returns when it has ended, while the calling (user-interface)
+// thread keeps handling its messages with `disable` (when given) disabled: an operation that waits for the
+// system does not freeze the window.
+void RunHandlingMessages(const std::function<void()> &work, HWND disable);
 
 } // namespace nv

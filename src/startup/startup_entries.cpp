@@ -364,6 +364,10 @@ std::wstring ShortcutFileName(const std::wstring &name) {
 std::wstring WebSearchAddress(const std::wstring &command) {
     std::wstring term = ProgramFileOf(command);
     if (const size_t slash = term.find_last_of(L'\\'); slash != std::wstring::npos) term.erase(0, slash + 1);
+    return WebSearchTermAddress(term);
+}
+
+std::wstring WebSearchTermAddress(const std::wstring &term) {
     std::string utf8;
     if (!term.empty()) {
         const int cb =

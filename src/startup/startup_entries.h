@@ -55,5 +55,7 @@ EntryChange EditEntry(const StartupPlace &from, const StartupEntry &entry, const
 std::wstring ShortcutFileName(const std::wstring &name);
 // The address of a web search for the file name of the command's program (UTF-8, percent-encoded).
 std::wstring WebSearchAddress(const std::wstring &command);
+// The address of a web search for the text.
+std::wstring WebSearchTermAddress(const std::wstring &term);
 
 } // namespace nv

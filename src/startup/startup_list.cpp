@@ -375,6 +375,12 @@ void ShowProperties() {
 
 } // namespace
 
+void CreateHelpButton(int id) {
+    if (HWND help = CreateButtonEx(LanguageText(L"FILE", 16).c_str(), BxTabStop | static_cast<DWORD>(App().buttonLook),
+                                   0, 0, 0, 0, App().mainWindow, id))
+        SetButtonTooltip(help, LanguageText(L"STRT", 15).c_str());
+}
+
 ScanState &VersionColumnsState() {
     return g.versions;
 }
@@ -397,9 +403,7 @@ void CreateStartupList() {
                                 {IDC_STARTUP_ADD, 8, 9, false},
                                 {IDC_STARTUP_EDIT, 10, 11, false},
                                 {IDC_STARTUP_DELETE, 12, 13, false}});
-    if (HWND help = CreateButtonEx(LanguageText(L"FILE", 16).c_str(), BxTabStop | static_cast<DWORD>(App().buttonLook),
-                                   0, 0, 0, 0, App().mainWindow, IDC_STARTUP_HELP))
-        SetButtonTooltip(help, LanguageText(L"STRT", 15).c_str());
+    CreateHelpButton(IDC_STARTUP_HELP);
     SetButtonIcon(StartupControl(IDC_STARTUP_REFRESH), IDI_STARTUP_REFRESH, 16);
     SetButtonIcon(StartupControl(IDC_STARTUP_APPLY), IDI_STARTUP_APPLY, 16);
     CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 0, 0, App().mainWindow,

@@ -93,10 +93,14 @@ void Status() {
     WriteTabStatus(g_tabs);
     if (g_tabs.shownTab == ListTab) StartupCountStatus();
     if (g_tabs.shownTab == AutostartTab) AutostartCountStatus();
+    if (g_tabs.shownTab == ProcessesTab) ProcessesStatus();
+    if (g_tabs.shownTab == ServicesTab) ServicesStatus();
 }
 
 void ShowTab(bool show) {
     ShowTabPage(g_tabs, show);
+    if (show && g_tabs.shownTab == ProcessesTab) LoadProcessesOnce();
+    if (show && g_tabs.shownTab == ServicesTab) LoadServicesOnce();
     if (show) Status();
     if (show && g_tabs.shownTab == AutostartTab) LoadAutostartOnce();
 }
@@ -107,6 +111,8 @@ void Create() {
     CreateOptions();
     CreateAutostartTab();
     g_tabs.tabs[AutostartTab].controls = AutostartControls();
+    CreateProcessesTab(g_tabs.tabs[ProcessesTab].controls);
+    CreateServicesTab(g_tabs.tabs[ServicesTab].controls);
     g_tabs.tabs[ListTab].controls = {IDC_STARTUP_LIST_GROUP, IDC_STARTUP_LIST, IDC_STARTUP_REFRESH, IDC_STARTUP_APPLY,
                                      IDC_STARTUP_ADD,        IDC_STARTUP_EDIT, IDC_STARTUP_DELETE,  IDC_STARTUP_HELP};
     g_tabs.tabs[OptionsTab].controls = {IDC_STARTUP_LOCATIONS_GROUP, IDC_STARTUP_LOCATIONS, IDC_STARTUP_FILTER_GROUP};
@@ -119,6 +125,8 @@ void Layout() {
     LayoutStartupList();
     LayoutOptions();
     LayoutAutostartTab();
+    LayoutProcessesTab();
+    LayoutServicesTab();
 }
 
 void Command(WORD id, WORD code) {
@@ -126,7 +134,8 @@ void Command(WORD id, WORD code) {
         if (code == BN_CLICKED) WriteSettingInt(L"OPTIONS", L"Services", id - IDC_STARTUP_FILTER_FIRST);
         return;
     }
-    if (!AutostartCommand(id)) StartupListCommand(id);
+    if (AutostartCommand(id) || ProcessesCommand(id) || ServicesCommand(id)) return;
+    StartupListCommand(id);
 }
 
 LRESULT Notify(NMHDR *header) {
@@ -138,12 +147,14 @@ LRESULT Notify(NMHDR *header) {
         if (header->code == LVN_ITEMCHANGED) OnLocationChanged(reinterpret_cast<NMLISTVIEW *>(header));
         return 0;
     }
-    if (!AutostartNotify(header)) StartupListNotify(header);
+    if (AutostartNotify(header) || ServicesNotify(header)) return 0;
+    StartupListNotify(header);
     return 0;
 }
 
 bool ContextMenu(HWND control, POINT screen) {
-    return AutostartContextMenu(control, screen) || StartupListContextMenu(control, screen);
+    return AutostartContextMenu(control, screen) || ProcessesContextMenu(control, screen) ||
+           ServicesContextMenu(control, screen) || StartupListContextMenu(control, screen);
 }
 
 void Entered() {

@@ -46,6 +46,28 @@ bool AutostartCommand(WORD id);
 bool AutostartNotify(NMHDR *header);
 bool AutostartContextMenu(HWND control, POINT screen);
 ScanState &AutostartState();
+// The startup list's help button; the other tabs' help buttons are made the same way.
+void CreateHelpButton(int id);
+
+// The processes tab and the services tab: created with the ids of the controls they show, read on their
+// first showing, and given the page's commands, notifications and context menus first.
+void CreateProcessesTab(std::vector<int> &controls);
+void LayoutProcessesTab();
+void LoadProcessesOnce();
+void RefreshProcesses();
+void ProcessesStatus();
+bool ProcessesCommand(WORD id);
+bool ProcessesContextMenu(HWND control, POINT screen);
+ScanState &ProcessesScanState();
+void CreateServicesTab(std::vector<int> &controls);
+void LayoutServicesTab();
+void LoadServicesOnce();
+void RefreshServices();
+void ServicesStatus();
+bool ServicesCommand(WORD id);
+bool ServicesNotify(NMHDR *header);
+bool ServicesContextMenu(HWND control, POINT screen);
+ScanState &ServicesScanState();
 
 // The entry dialog, adding (no entry) or editing the listed entry; the change is made when OK is pressed,
 // and the dialog stays open when it cannot be made as asked. True when anything was changed.

@@ -1,6 +1,7 @@
 // EndProcess against real processes: this test program started again as a child that guards itself
 // (full access denied, or everything but waiting denied) and closes on WM_CLOSE or ignores it.
 #include "app/helpers.h"
+#include "support/ask_recorder.h"
 #include "support/test_support.h"
 #include <aclapi.h>
 #include <gtest/gtest.h>
@@ -59,20 +60,27 @@ DWORD ExitCodeAfter(const Child &child, DWORD timeoutMs) {
     return code;
 }
 
+// A program that still shows a window after the wait may be asking whether to save: the user is asked
+// before it is terminated, and a No keeps it running.
 TEST(EndProcess, EndsRealProcessesTheWayTheirRightsAllow) {
     const struct {
         const char *label;
         const wchar_t *access;
         const wchar_t *onClose;
+        EndMode mode;
+        int answer; // to the question whether to end a program that still shows a window; 0: never asked
         int result;
         DWORD exitCode;
         DWORD minMs, maxMs;
     } rows[] = {
-        {"full access: terminated at once with code 1", L"open", L"ignores", 1, 1, 0, 2500},
-        {"closes its window when asked", L"terminate", L"closes", 1, kClosedExitCode, 0, 2500},
-        {"ignores WM_CLOSE: terminated with code 0 after the wait", L"terminate", L"ignores", 2, 0,
+        {"full access: terminated at once with code 1", L"open", L"ignores", EndMode::Force, 0, 1, 1, 0, 2500},
+        {"closes its window when asked", L"terminate", L"closes", EndMode::Force, 0, 1, kClosedExitCode, 0, 2500},
+        {"closing with full access asks first", L"open", L"closes", EndMode::Close, 0, 1, kClosedExitCode, 0, 2500},
+        {"ignores WM_CLOSE, the user says end it: code 0 after the wait", L"terminate", L"ignores", EndMode::Force,
+         IDYES, 2, 0, kEndProcessWaitMs - 100, kEndProcessWaitMs + 3000},
+        {"ignores WM_CLOSE, the user keeps it", L"open", L"ignores", EndMode::Close, IDNO, 3, STILL_ACTIVE,
          kEndProcessWaitMs - 100, kEndProcessWaitMs + 3000},
-        {"cannot be opened to end it", L"locked", L"closes", 0, STILL_ACTIVE, 0, 2500},
+        {"cannot be opened to end it", L"locked", L"closes", EndMode::Force, 0, 0, STILL_ACTIVE, 0, 2500},
     };
     // Process starts are slow on a busy machine: start every child first.
     std::vector<Child> children;
@@ -83,11 +91,13 @@ TEST(EndProcess, EndsRealProcessesTheWayTheirRightsAllow) {
         Child &child = children[i];
         ASSERT_TRUE(child.handle) << row.label;
         ASSERT_TRUE(WaitForChildWindow(child.id)) << row.label;
+        nvtest::AskRecorder asked(row.answer);
         const DWORD start = GetTickCount();
-        EXPECT_EQ(EndProcess(child.id), row.result) << row.label;
+        EXPECT_EQ(EndProcess(child.id, row.mode), row.result) << row.label;
         const DWORD elapsed = GetTickCount() - start;
         EXPECT_GE(elapsed, row.minMs) << row.label;
         EXPECT_LE(elapsed, row.maxMs) << row.label;
+        EXPECT_EQ(asked.asked.size(), row.answer ? 1u : 0u) << row.label;
         EXPECT_EQ(ExitCodeAfter(child, row.exitCode == STILL_ACTIVE ? 500 : 5000), row.exitCode) << row.label;
     }
     for (Child &child : children) {
@@ -96,6 +106,27 @@ TEST(EndProcess, EndsRealProcessesTheWayTheirRightsAllow) {
             WaitForSingleObject(child.handle.get(), 5000);
         }
     }
+}
+
+// A listed process whose id no longer names it is left alone: ended and its id free, or the id reused.
+TEST(EndProcess, ListedProcessThatIsNoLongerThereIsNotEnded) {
+    Child child = StartChild(L"open", L"closes");
+    ASSERT_TRUE(child.handle);
+    ASSERT_TRUE(WaitForChildWindow(child.id));
+    ProcessInfo listed;
+    for (const ProcessInfo &info : TakeProcessSnapshot(true))
+        if (info.id == child.id) listed = info;
+    ASSERT_EQ(listed.id, child.id);
+    ProcessInfo reused = listed;
+    reused.creationTime -= 10000000; // the id was another process's a second earlier
+    nvtest::AskRecorder asked(IDYES);
+    for (EndMode mode : {EndMode::Force, EndMode::Close})
+        EXPECT_EQ(EndListedProcess(reused, mode), EndNotListed);
+    EXPECT_EQ(ExitCodeAfter(child, 300), STILL_ACTIVE) << "the running process was not touched";
+    EXPECT_EQ(EndListedProcess(listed, EndMode::Force), Ended);
+    EXPECT_EQ(ExitCodeAfter(child, 5000), 1u);
+    EXPECT_EQ(EndListedProcess(listed, EndMode::Force), EndNotListed) << "ended meanwhile";
+    EXPECT_TRUE(asked.asked.empty());
 }
 
 TEST(EndProcess, NoSuchProcessIsAFailure) {
