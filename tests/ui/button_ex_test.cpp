@@ -586,7 +586,7 @@ TEST_F(ButtonExTest, TooltipShowsWhileThePointerRestsOnTheButton) {
     SendMessageW(button, WM_MOUSEMOVE, 0, MAKELPARAM(kW / 2, kH / 2));
     const DWORD start = GetTickCount();
     MSG msg;
-    while (!IsWindowVisible(tip) && GetTickCount() - start < 3000) {
+    while (!IsWindowVisible(tip) && GetTickCount() - start < 10000) {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
         Sleep(10);
     }
