@@ -109,18 +109,10 @@ void StartRefresh() {
 
 LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     try {
-        switch (message) {
-        case kProcessRowsMessage: {
-            auto listing = TakePayload<ProcessListing>(lParam);
-            if (listing && CurrentRows(g.refresh, wParam)) FillList(*listing);
+        const auto fill = [](ProcessListing &payload) { FillList(payload); };
+        if (HandleTabRefreshMessage<ProcessListing>(g.refresh, kProcessRowsMessage, message, wParam, lParam, fill,
+                                                    StartRefresh))
             return 0;
-        }
-        case kProcessProgressMessage: ShowTabProgress(g.refresh, wParam, LOWORD(lParam), HIWORD(lParam)); return 0;
-        case kProcessesEndMessage:
-            if (EndTabRefresh(g.refresh)) StartRefresh();
-            return 0;
-        default: break;
-        }
     } catch (...) {
         return 0;
     }

@@ -146,18 +146,10 @@ void StartRefresh() {
 
 LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     try {
-        switch (message) {
-        case kServiceRowsMessage: {
-            auto batch = TakePayload<ServiceBatch>(lParam);
-            if (batch && CurrentRows(g.refresh, wParam)) FillList(std::move(batch->rows));
+        const auto fill = [](ServiceBatch &payload) { FillList(std::move(payload.rows)); };
+        if (HandleTabRefreshMessage<ServiceBatch>(g.refresh, kServiceRowsMessage, message, wParam, lParam, fill,
+                                                  StartRefresh))
             return 0;
-        }
-        case kServiceProgressMessage: ShowTabProgress(g.refresh, wParam, LOWORD(lParam), HIWORD(lParam)); return 0;
-        case kServicesEndMessage:
-            if (EndTabRefresh(g.refresh)) StartRefresh();
-            return 0;
-        default: break;
-        }
     } catch (...) {
         return 0;
     }

@@ -3,6 +3,7 @@
 // buttons disabled meanwhile, and its progress bar over the status bar while the tab is shown.
 #pragma once
 #include "app/scan_state.h"
+#include "app/worker_messages.h"
 #include <windows.h>
 #include <vector>
 
@@ -25,5 +26,28 @@ bool EndTabRefresh(TabRefresh &refresh);
 void ShowTabProgress(const TabRefresh &refresh, WPARAM generation, int done, int total);
 // Whether rows posted by a worker belong to the current refresh and are to be shown.
 bool CurrentRows(const TabRefresh &refresh, WPARAM generation);
+
+// A refresh worker posts three messages from `first` on: rows (wParam: generation, lParam: a Payload),
+// progress (lParam: done and total) and its end. Handles one of them for the list's window procedure: the
+// current refresh's rows go to `fill`, and an end that finds another refresh asked for calls `restart`.
+// False for any other message.
+template <typename Payload, typename Fill, typename Restart>
+bool HandleTabRefreshMessage(TabRefresh &refresh, UINT first, UINT message, WPARAM wParam, LPARAM lParam, Fill fill,
+                             Restart restart) {
+    if (message == first) {
+        auto payload = TakePayload<Payload>(lParam);
+        if (payload && CurrentRows(refresh, wParam)) fill(*payload);
+        return true;
+    }
+    if (message == first + 1) {
+        ShowTabProgress(refresh, wParam, LOWORD(lParam), HIWORD(lParam));
+        return true;
+    }
+    if (message == first + 2) {
+        if (EndTabRefresh(refresh)) restart();
+        return true;
+    }
+    return false;
+}
 
 } // namespace nv::startup

@@ -9,6 +9,7 @@
 #include "startup/service_control.h"
 #include "support/service_fixture.h"
 #include "support/test_support.h"
+#include "support/child_process.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cwchar>
@@ -52,22 +53,7 @@ const ServiceRow *Find(const std::vector<ServiceRow> &rows, const std::wstring &
 }
 
 // A helper process of the child program, ended when the test ends.
-struct Child {
-    PROCESS_INFORMATION pi{};
-    explicit Child(const std::wstring &program, const std::wstring &mode = L"print-hang") {
-        std::wstring line = L"\"" + program + L"\" " + mode;
-        STARTUPINFOW si{sizeof(si)};
-        if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                           &si, &pi))
-            CloseHandle(pi.hThread);
-    }
-    ~Child() {
-        if (!pi.hProcess) return;
-        TerminateProcess(pi.hProcess, 9);
-        WaitForSingleObject(pi.hProcess, 5000);
-        CloseHandle(pi.hProcess);
-    }
-};
+using nvtest::ChildProcess;
 
 std::optional<ProcessInfo> Listed(DWORD id) {
     for (ProcessInfo &info : TakeProcessSnapshot(true))
@@ -260,7 +246,7 @@ TEST(ServiceList, TextsOfStatesStartTypesAndFilters) {
 
 TEST(Processes, SnapshotGivesPathStartTimeSessionAndParent) {
     const std::wstring program = nvtest::TestBinFolder() + L"\\child_program.exe";
-    Child child(program);
+    ChildProcess child(L"print-hang", program);
     ASSERT_TRUE(child.pi.hProcess);
     const auto info = Listed(child.pi.dwProcessId);
     ASSERT_TRUE(info);
@@ -276,7 +262,7 @@ TEST(Processes, SnapshotGivesPathStartTimeSessionAndParent) {
 
 // A listed process is acted on only while its id names the same program started at the same time.
 TEST(Processes, ListedProcessIsCheckedBeforeItIsOpened) {
-    Child child(nvtest::TestBinFolder() + L"\\child_program.exe");
+    ChildProcess child;
     const auto listed = Listed(child.pi.dwProcessId);
     ASSERT_TRUE(listed);
     ProcessInfo otherTime = *listed, otherPath = *listed, noDetails = *listed, otherName = *listed;
@@ -316,8 +302,8 @@ TEST(Processes, SystemProcessesAndThisProgramAreProtected) {
     const std::wstring folder = nvtest::ScratchFolder(L"borrowed name");
     const std::wstring impostor = folder + L"\\services.exe";
     ASSERT_TRUE(CopyFileW((nvtest::TestBinFolder() + L"\\child_program.exe").c_str(), impostor.c_str(), FALSE));
-    Child child(impostor);
-    Child plain(nvtest::TestBinFolder() + L"\\child_program.exe");
+    ChildProcess child(L"print-hang", impostor);
+    ChildProcess plain;
     int systemServices = 0;
     for (const ProcessInfo &info : TakeProcessSnapshot(true)) {
         const bool own = info.id == child.pi.dwProcessId || info.id == plain.pi.dwProcessId;
@@ -340,7 +326,7 @@ TEST(Processes, SystemProcessesAndThisProgramAreProtected) {
 // Service hosts are measured but never listed; each program's file gives size, description and company.
 TEST(Processes, RowsLeaveServiceHostsOutButCountThem) {
     const std::wstring program = nvtest::TestBinFolder() + L"\\child_program.exe";
-    Child first(program), second(program);
+    ChildProcess first(L"print-hang", program), second(L"print-hang", program);
     const ProcessListing listing = ReadProcessRows(false);
     ULONGLONG listedSize = 0, hostSize = 0;
     int children = 0, hosts = 0;

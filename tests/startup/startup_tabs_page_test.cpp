@@ -12,6 +12,7 @@
 #include "res/resource.h"
 #include "startup/startup_entries.h"
 #include "startup/startup_page_parts.h"
+#include "support/child_process.h"
 #include "support/launch_recorder.h"
 #include "support/program_fixture.h"
 #include "support/service_fixture.h"
@@ -39,22 +40,8 @@ int RowWith(HWND list, int column, const std::wstring &text) {
     return -1;
 }
 
-struct Helper {
-    PROCESS_INFORMATION pi{};
-    Helper(const std::wstring &mode) {
-        const std::wstring program = nvtest::TestBinFolder() + L"\\child_program.exe";
-        std::wstring line = L"\"" + program + L"\" " + mode;
-        STARTUPINFOW si{sizeof(si)};
-        if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                           &si, &pi))
-            CloseHandle(pi.hThread);
-    }
-    ~Helper() {
-        if (!pi.hProcess) return;
-        TerminateProcess(pi.hProcess, 9);
-        WaitForSingleObject(pi.hProcess, 5000);
-        CloseHandle(pi.hProcess);
-    }
+struct Helper : nvtest::ChildProcess {
+    explicit Helper(const std::wstring &mode) : ChildProcess(mode) {}
     bool HasWindow() const {
         for (HWND w = FindWindowW(L"NorvaneTestChild", nullptr); w;
              w = FindWindowExW(nullptr, w, L"NorvaneTestChild", nullptr)) {
