@@ -134,7 +134,9 @@ TEST_F(ShredderTest, AddingAFolderListsItsOwnFilesOnly) {
     std::set<std::wstring> listed;
     for (const ShredRow &row : FilesBelow(fixture + L"\\junk")) {
         listed.insert(row.path.substr(fixture.size() + 6));
-        if (row.path.ends_with(L"a.tmp")) EXPECT_EQ(row.size, 7u);
+        if (row.path.ends_with(L"a.tmp")) {
+            EXPECT_EQ(row.size, 7u);
+        }
     }
     EXPECT_EQ(listed, (std::set<std::wstring>{L"a.tmp", L"sub\\b.tmp", L"sub\\deeper\\c.tmp"}));
     EXPECT_TRUE(FilesBelow(fixture + L"\\junk\\tolink").empty()) << "a link given as the folder";

@@ -84,8 +84,12 @@ TEST(UndoStore, ListsWhatIsThereAndMakesMissingFolders) {
     const std::vector<StoredItem> sets = ListUndoSets();
     EXPECT_EQ(Names(sets), (std::vector<std::wstring>{L"DeleteSet-1", L"linkset", L"RestoreSet-1"}));
     for (const StoredItem &set : sets) {
-        if (set.name == L"linkset") EXPECT_TRUE(set.isLink);
-        if (set.name == L"RestoreSet-1") EXPECT_EQ(set.size, 1u + 2 + 3 + 5) << "its own files, no link";
+        if (set.name == L"linkset") {
+            EXPECT_TRUE(set.isLink);
+        }
+        if (set.name == L"RestoreSet-1") {
+            EXPECT_EQ(set.size, 1u + 2 + 3 + 5) << "its own files, no link";
+        }
     }
     EXPECT_EQ(Names(ListBackups()), std::vector<std::wstring>{L"BkUp_1.reg"});
 

@@ -171,9 +171,10 @@ TEST_F(RegistryUndoTest, NothingIsRemovedWithoutItsUndoEntry) {
         row.prepare();
         const std::string before = nvtest::DumpKeyTree(HKEY_CURRENT_USER, Path(L"k"));
         UndoSet set = NewUndoSet(L"Invalid", row.undoFolder);
-        if (row.expected != UndoOutcome::Unreadable) // a value removal exports only readable keys as well
+        if (row.expected != UndoOutcome::Unreadable) { // a value removal exports only readable keys as well
             EXPECT_EQ(RemoveValueWithUndo(HKEY_CURRENT_USER, Path(L"k"), L"v", L"ScanHKCU", 0, true, set), row.expected)
                 << row.label;
+        }
         EXPECT_EQ(RemoveKeyTreeWithUndo(HKEY_CURRENT_USER, Path(L"k"), L"ScanHKCU", 1, true, set), row.expected)
             << row.label;
         EXPECT_EQ(nvtest::DumpKeyTree(HKEY_CURRENT_USER, Path(L"k")), before) << row.label << ": nothing removed";

@@ -172,7 +172,9 @@ TEST_F(StartupTabsTest, ProcessesAreListedClosedAndEnded) {
         ASSERT_EQ(asked_.size(), c.asked) << c.label;
         EXPECT_EQ(asked_[0], Text(c.command == IDC_PROCESS_END ? 96 : 97) + L" child_program.exe " + Text(98))
             << c.label;
-        if (c.asked > 1) EXPECT_EQ(asked_[1], FormatText(Text(32000), {std::wstring(L"child_program.exe")})) << c.label;
+        if (c.asked > 1) {
+            EXPECT_EQ(asked_[1], FormatText(Text(32000), {std::wstring(L"child_program.exe")})) << c.label;
+        }
         EXPECT_EQ(c.helper.ExitCode(c.exitCode == STILL_ACTIVE ? 200 : 5000), c.exitCode) << c.label;
         const bool listed = RowWith(list, 0, std::to_wstring(c.helper.pi.dwProcessId)) >= 0;
         EXPECT_EQ(listed, c.exitCode == STILL_ACTIVE) << c.label << ": the list was read again";

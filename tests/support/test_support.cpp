@@ -75,8 +75,9 @@ void WriteBytes(const std::wstring &path, const std::string &bytes) {
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(file) << "cannot create file";
     DWORD written = 0;
-    if (!bytes.empty())
+    if (!bytes.empty()) {
         ASSERT_TRUE(WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    }
 }
 
 std::string ReadBytes(const std::wstring &path) {
