@@ -24,6 +24,18 @@ void LayoutPage(int page) {
         ops.layout();
 }
 
+// The tool pages are made after the window first shows: their bars are placed again once they exist.
+void PlaceProgressBars() {
+    const AppState &app = App();
+    RECT client, part{};
+    GetClientRect(app.mainWindow, &client);
+    SendMessageW(app.statusBar, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part));
+    const int partHeight = part.bottom - part.top;
+    for (int id : kProgressBars)
+        if (HWND bar = GetDlgItem(app.mainWindow, id))
+            SetWindowPos(bar, HWND_TOP, 2, client.bottom - partHeight + 2, 306, partHeight - 4, SWP_NOACTIVATE);
+}
+
 } // namespace
 
 void LayoutCurrentPage() {
@@ -34,19 +46,14 @@ void LayoutCurrentPage() {
         app.extraWidth = (window.right - window.left) - app.defaultWindowSize.cx;
         app.extraHeight = (window.bottom - window.top) - app.defaultWindowSize.cy;
     }
-    RECT client, part{};
-    GetClientRect(app.mainWindow, &client);
-    SendMessageW(app.statusBar, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part));
-    const int partHeight = part.bottom - part.top;
-    for (int id : kProgressBars)
-        if (HWND bar = GetDlgItem(app.mainWindow, id))
-            SetWindowPos(bar, HWND_TOP, 2, client.bottom - partHeight + 2, 306, partHeight - 4, SWP_NOACTIVATE);
+    PlaceProgressBars();
     LayoutToolBar();
     SetStatusParts();
     LayoutPage(app.currentPage);
 }
 
 void LayoutHiddenPages() {
+    PlaceProgressBars();
     for (int page = HomePage; page < PageCount; ++page)
         if (page != App().currentPage) LayoutPage(page);
 }

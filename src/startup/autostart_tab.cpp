@@ -136,10 +136,6 @@ void EnableButtons(bool enable) {
         EnableWindow(StartupControl(id), enable);
 }
 
-void PlaceProgressBar() {
-    PlaceProgressOverStatus(IDC_AUTOSTART_PROGRESS);
-}
-
 void Refresh() {
     if (g.reading.load() != ScanStates::Idle) return;
     const bool shown = ShowingStartupTab(AutostartTab);
@@ -149,7 +145,6 @@ void Refresh() {
     SendMessageW(bar, PBM_SETSTEP, 1, 0);
     SendMessageW(bar, PBM_SETPOS, 0, 0);
     if (shown) {
-        PlaceProgressBar();
         ShowWindow(bar, SW_SHOWNA);
         SetStatusText(1, ReadLanguageText(L"REG", 181));
     }
@@ -359,7 +354,6 @@ void LayoutAutostartTab() {
         PlaceControl(id, x, 516 + h, 112, 30);
         x += 118;
     }
-    PlaceProgressBar();
 }
 
 void LoadAutostartOnce() {

@@ -360,7 +360,6 @@ std::wstring ShortcutFileName(const std::wstring &name) {
     return stem + L".lnk";
 }
 
-
 std::wstring WebSearchAddress(const std::wstring &command) {
     std::wstring term = ProgramFileOf(command);
     if (const size_t slash = term.find_last_of(L'\\'); slash != std::wstring::npos) term.erase(0, slash + 1);

@@ -218,17 +218,12 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 // ---- progress over the status bar ---------------------------------------------------------------------
 
-void PlaceProgressBar() {
-    PlaceProgressOverStatus(IDC_STARTUP_PROGRESS);
-}
-
 void StartProgress(int range, bool show) {
     HWND bar = StartupControl(IDC_STARTUP_PROGRESS);
     SendMessageW(bar, PBM_SETRANGE32, 0, range);
     SendMessageW(bar, PBM_SETSTEP, 1, 0);
     SendMessageW(bar, PBM_SETPOS, 0, 0);
     if (show) {
-        PlaceProgressBar();
         ShowWindow(bar, SW_SHOWNA);
         UpdateWindow(bar);
     }
@@ -420,7 +415,6 @@ void LayoutStartupList() {
         x += 118;
     }
     PlaceControl(IDC_STARTUP_HELP, 707 + w, 516 + h, 112, 30);
-    PlaceProgressBar();
 }
 
 void RefreshStartupList() {

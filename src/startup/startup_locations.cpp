@@ -203,5 +203,4 @@ std::wstring IniLineWithout(const std::wstring &line, const std::wstring &word) 
     return rest;
 }
 
-
 } // namespace nv

@@ -67,5 +67,4 @@ bool IniLineHasWord(const std::wstring &line, const std::wstring &word);
 // The line without the first whole-word occurrence of the word, the words joined by single blanks.
 std::wstring IniLineWithout(const std::wstring &line, const std::wstring &word);
 
-
 } // namespace nv

@@ -167,14 +167,6 @@ HWND StartupControl(int id) {
     return GetDlgItem(App().mainWindow, id);
 }
 
-void PlaceProgressOverStatus(int id) {
-    HWND bar = StartupControl(id);
-    RECT status{};
-    if (!bar || !App().statusBar || !GetWindowRect(App().statusBar, &status)) return;
-    MapWindowPoints(nullptr, App().mainWindow, reinterpret_cast<POINT *>(&status), 2);
-    SetWindowPos(bar, HWND_TOP, 2, status.top + 2, 305, status.bottom - status.top - 4, SWP_NOACTIVATE);
-}
-
 bool ShowingStartupTab(int tab) {
     return App().currentPage == StartupPage && g_tabs.shownTab == tab;
 }

@@ -14,8 +14,6 @@ enum Tab { ListTab = 0, AutostartTab, ProcessesTab, ServicesTab, OptionsTab };
 constexpr wchar_t kLocationSection[] = L"SULOCATIONS";
 
 HWND StartupControl(int id);
-// Puts a tab's progress bar over the left of the main window's status bar.
-void PlaceProgressOverStatus(int id);
 bool ShowingStartupTab(int tab);
 // Whether location i is ticked in SULOCATIONS (a missing key counts as not ticked).
 bool LocationTicked(int location);
