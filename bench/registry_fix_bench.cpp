@@ -85,8 +85,13 @@ int wmain(int argc, wchar_t **argv) {
     size_t chars = 0;
     const double exportMs = nvbench::Time(
         [&] {
-            for (const nv::RegistryFinding &finding : findings)
-                texts.push_back(nv::ExportRegKey(HKEY_CURRENT_USER, std::wstring(nv::ShortKeyPath(finding.key))).text);
+            for (const nv::RegistryFinding &finding : findings) {
+                const std::wstring path(nv::ShortKeyPath(finding.key));
+                nv::UniqueKey key = nv::OpenRegKey(HKEY_CURRENT_USER, path, KEY_READ);
+                texts.push_back(finding.wholeKey
+                                    ? nv::ExportOpenRegKey(key.get(), HKEY_CURRENT_USER, path).text
+                                    : nv::ExportRegValue(key.get(), HKEY_CURRENT_USER, path, finding.value).text);
+            }
             return texts.size();
         },
         chars);

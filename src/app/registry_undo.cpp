@@ -156,11 +156,16 @@ UndoOutcome RemoveValueWithUndo(HKEY hive, const std::wstring &path, const std::
     {
         // One handle serves the check, the export and the deletion.
         UniqueKey key = OpenRegKey(hive, keyPath, KEY_READ | KEY_SET_VALUE | kView64);
-        if (!key || RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            return UndoOutcome::Missing;
+        if (!key) return UndoOutcome::Missing;
         if (withUndo && UndoOn(set)) {
-            const UndoOutcome exported = WriteUndoEntry(ExportOpenRegKey(key.get(), hive, keyPath), tag, sequence, set);
+            // The entry holds the value alone: a restore brings it back without setting the key's other values
+            // and subkeys back to what they were at the removal.
+            const UndoOutcome exported =
+                WriteUndoEntry(ExportRegValue(key.get(), hive, keyPath, valueName), tag, sequence, set);
             if (exported != UndoOutcome::Removed) return exported;
+        } else if (RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr, nullptr, nullptr) !=
+                   ERROR_SUCCESS) {
+            return UndoOutcome::Missing;
         }
         const LSTATUS rc = RegDeleteValueW(key.get(), valueName.c_str());
         if (rc == ERROR_FILE_NOT_FOUND) return UndoOutcome::Missing;

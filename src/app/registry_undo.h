@@ -2,8 +2,8 @@
 // registry data the user can take back calls these; they touch no window.
 //
 // An undo set is a folder in the undo folder, named when the run that fills it starts; each removal writes
-// one .reg file into it (the whole key as it was, in Registry Editor's Unicode export format) before
-// anything is removed. Importing the set's files brings the keys back.
+// one .reg file into it (the removed value, or the whole key tree, as it was, in Registry Editor's Unicode
+// export format) before anything is removed. Importing the set's files brings the keys back.
 #pragma once
 #include <windows.h>
 #include "app/text_format.h"
@@ -48,8 +48,8 @@ inline bool EntryRemoved(UndoOutcome outcome) {
 UndoOutcome ExportForUndo(HKEY hive, const std::wstring &path, const std::wstring &tag, int sequence, UndoSet &set);
 
 // Removes one value (an empty name is the default value), then the keys left empty above it. With undo
-// (withUndo and the Undo option) the key holding the value is exported first, and nothing is removed
-// unless that export was written completely. A key of HKEY_CLASSES_ROOT is handled in the hive that
+// (withUndo and the Undo option) the value is exported first (its key's line and the value alone), and
+// nothing is removed unless that export was written completely. A key of HKEY_CLASSES_ROOT is handled in the hive that
 // really holds it (the user's or the machine's classes).
 UndoOutcome RemoveValueWithUndo(HKEY hive, const std::wstring &path, const std::wstring &valueName,
                                 const std::wstring &tag, int sequence, bool withUndo, UndoSet &set);

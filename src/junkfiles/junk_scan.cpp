@@ -1,4 +1,5 @@
 #include "junkfiles/junk_scan.h"
+#include "platform/strings.h"
 #include "app/settings.h"
 #include "platform/files.h"
 #include "platform/handles.h"
@@ -14,11 +15,6 @@ std::wstring Upper(std::wstring_view text) {
     std::wstring upper(text);
     if (!upper.empty()) CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
     return upper;
-}
-
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
-    return a.size() == b.size() && CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                                        static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 // Every name of a drive is matched against every mask: plain ASCII, nearly all of them, folds without a call.

@@ -1,4 +1,5 @@
 #include "platform/file_removal.h"
+#include "platform/strings.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/tree_walk.h"
@@ -14,11 +15,6 @@ namespace {
 // every name it matches, so such a path is never handed over.
 bool FitForFileOperation(const std::wstring &path) {
     return !path.empty() && path.size() <= kRemovePathLimit && path.find_first_of(L"*?") == std::wstring::npos;
-}
-
-bool EqualsNoCase(const std::wstring &a, const std::wstring &b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
 }
 
 bool IsMissing(DWORD error) {

@@ -1,16 +1,12 @@
 // The process snapshot and the checks made before acting on a listed process.
 #include "platform/processes.h"
+#include "platform/strings.h"
 #include <tlhelp32.h>
 #include <array>
 
 namespace nv {
 
 namespace {
-
-bool SameText(const std::wstring &a, const std::wstring &b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
-}
 
 std::wstring FileNameOf(const std::wstring &path) {
     const size_t slash = path.find_last_of(L"\\/");
@@ -112,7 +108,7 @@ UniqueKernelHandle OpenListedProcess(const ProcessInfo &listed, DWORD access, Pr
         if (!listed.imagePath.empty()) {
             const std::wstring path = ProcessImagePath(query.get());
             if (!path.empty()) {
-                same = same && SameText(path, listed.imagePath);
+                same = same && EqualsNoCase(path, listed.imagePath);
                 compared = true;
             }
         }
@@ -124,7 +120,7 @@ UniqueKernelHandle OpenListedProcess(const ProcessInfo &listed, DWORD access, Pr
             }
         }
     }
-    if (!compared) same = !listed.exeName.empty() && SameText(SnapshotNameOf(listed.id), listed.exeName);
+    if (!compared) same = !listed.exeName.empty() && EqualsNoCase(SnapshotNameOf(listed.id), listed.exeName);
     check = same ? ProcessCheck::Same : ProcessCheck::Different;
     if (!same) return {};
     return process;
@@ -146,7 +142,7 @@ bool IsProtectedProcess(const ProcessInfo &process) {
     const std::wstring name = process.exeName.empty() ? FileNameOf(process.imagePath) : process.exeName;
     bool systemName = false;
     for (const wchar_t *known : kSystemProcesses)
-        systemName = systemName || SameText(name, known);
+        systemName = systemName || EqualsNoCase(name, known);
     if (!systemName) return false;
     // A program that only borrows a system name, from a folder of its own, may be ended.
     if (process.imagePath.empty()) return true;
@@ -154,7 +150,7 @@ bool IsProtectedProcess(const ProcessInfo &process) {
     const UINT cch = GetSystemDirectoryW(system, MAX_PATH);
     if (cch == 0 || cch >= MAX_PATH) return true;
     const std::wstring folder = process.imagePath.substr(0, process.imagePath.find_last_of(L"\\/"));
-    return SameText(folder, system);
+    return EqualsNoCase(folder, system);
 }
 
 } // namespace nv

@@ -101,6 +101,18 @@ struct Exporter {
     }
 };
 
+// The key's path without a trailing backslash, and its full name as its "[key]" line shows it; false when no
+// key is open or the root has no name a .reg file knows.
+bool NameExportedKey(HKEY key, HKEY root, std::wstring_view path, std::wstring &keyPath, std::wstring &name) {
+    keyPath = path;
+    if (!keyPath.empty() && keyPath.back() == L'\\') keyPath.pop_back();
+    const wchar_t *rootName = RootFullName(root);
+    if (!rootName || !key) return false;
+    name = rootName;
+    if (!keyPath.empty()) name += L'\\' + keyPath;
+    return true;
+}
+
 } // namespace
 
 bool RegFileCanCarry(std::wstring_view valueName, DWORD type, const BYTE *data, DWORD cbData) {
@@ -155,12 +167,8 @@ void AppendRegFileValue(std::wstring &text, std::wstring_view valueName, DWORD t
 
 RegExport ExportOpenRegKey(HKEY key, HKEY root, std::wstring_view path, REGSAM view) {
     RegExport result;
-    std::wstring keyPath(path);
-    if (!keyPath.empty() && keyPath.back() == L'\\') keyPath.pop_back();
-    const wchar_t *rootName = RootFullName(root);
-    if (!rootName || !key) return result;
-    std::wstring name = rootName;
-    if (!keyPath.empty()) name += L'\\' + keyPath;
+    std::wstring keyPath, name;
+    if (!NameExportedKey(key, root, path, keyPath, name)) return result;
     if (!RegFileCanCarryKeyName(keyPath)) {
         result.status = RegExportStatus::CannotCarry;
         result.problem = name;
@@ -174,6 +182,43 @@ RegExport ExportOpenRegKey(HKEY key, HKEY root, std::wstring_view path, REGSAM v
         return result;
     }
     result.text += L"\r\n";
+    result.status = RegExportStatus::Written;
+    return result;
+}
+
+RegExport ExportRegValue(HKEY key, HKEY root, std::wstring_view path, const std::wstring &valueName) {
+    RegExport result;
+    std::wstring keyPath, name;
+    if (!NameExportedKey(key, root, path, keyPath, name)) return result;
+    // Read whole, whatever its size; a value that grows between the calls is read again.
+    std::vector<BYTE> data(1024);
+    DWORD type = REG_NONE, cbData = 0;
+    for (;;) {
+        cbData = static_cast<DWORD>(data.size());
+        const LSTATUS rc = RegQueryValueExW(key, valueName.c_str(), nullptr, &type, data.data(), &cbData);
+        if (rc == ERROR_SUCCESS) break;
+        if (rc == ERROR_MORE_DATA) {
+            data.resize(cbData);
+            continue;
+        }
+        if (rc != ERROR_FILE_NOT_FOUND) {
+            result.status = RegExportStatus::Unreadable;
+            result.problem = name;
+        }
+        return result;
+    }
+    if (!RegFileCanCarryKeyName(keyPath) || !RegFileCanCarry(valueName, type, data.data(), cbData)) {
+        result.status = RegExportStatus::CannotCarry;
+        result.problem = name + L" : " + valueName;
+        return result;
+    }
+    result.text = kHeader;
+    result.text += L"\r\n[";
+    result.text += name;
+    result.text += L"]\r\n";
+    AppendRegFileValue(result.text, valueName, type, data.data(), cbData);
+    result.text += L"\r\n";
+    result.keys.push_back(keyPath);
     result.status = RegExportStatus::Written;
     return result;
 }

@@ -43,6 +43,11 @@ RegExport ExportRegKey(HKEY root, std::wstring_view path, REGSAM view = kView64)
 // The same from a key already open for reading (root and path only name it).
 RegExport ExportOpenRegKey(HKEY key, HKEY root, std::wstring_view path, REGSAM view = kView64);
 
+// One value of a key already open for reading: the key's "[key]" line and that value alone, as Registry
+// Editor writes them; importing it brings the value back (and the key, if it is gone) and changes nothing
+// else. Missing when the value is not there.
+RegExport ExportRegValue(HKEY key, HKEY root, std::wstring_view path, const std::wstring &valueName);
+
 // Writes the export text to a new file with the byte-order mark. An existing file is never overwritten
 // (false, ERROR_FILE_EXISTS in `error`); a file that was not written completely is removed again.
 bool WriteNewRegFile(const std::wstring &file, const std::wstring &text, DWORD *error = nullptr);

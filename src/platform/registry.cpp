@@ -1,4 +1,5 @@
 #include "platform/registry.h"
+#include "platform/strings.h"
 #include <algorithm>
 
 namespace nv {
@@ -195,21 +196,16 @@ const RootName kRoots[] = {
     {HKEY_CURRENT_CONFIG, L"HKEY_CURRENT_CONFIG", L"HKCC", nullptr},
 };
 
-bool EqualNoCase(std::wstring_view a, std::wstring_view b) {
-    return a.size() == b.size() && CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                                        static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
 bool StartsNoCase(std::wstring_view text, std::wstring_view prefix) {
-    return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 } // namespace
 
 HKEY ParseRootName(std::wstring_view name) {
     for (const RootName &root : kRoots)
-        if (EqualNoCase(name, root.full) || EqualNoCase(name, root.abbreviation)) return root.root;
-    if (EqualNoCase(name, L"HKUS")) return HKEY_USERS;
+        if (EqualsNoCase(name, root.full) || EqualsNoCase(name, root.abbreviation)) return root.root;
+    if (EqualsNoCase(name, L"HKUS")) return HKEY_USERS;
     return nullptr;
 }
 

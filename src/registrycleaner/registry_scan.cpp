@@ -1,4 +1,5 @@
 #include "registrycleaner/registry_scan.h"
+#include "platform/strings.h"
 #include "platform/registry.h"
 #include "app/path_rules.h"
 #include <deque>
@@ -21,11 +22,6 @@ bool ContainsNoCase(std::wstring_view text, std::wstring_view what) {
                                  static_cast<int>(what.size()), TRUE) == CSTR_EQUAL)
             return true;
     return false;
-}
-
-bool EqualNoCase(std::wstring_view a, std::wstring_view b) {
-    return a.size() == b.size() && CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                                        static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 bool IsDrivePath(std::wstring_view text) {
@@ -261,7 +257,7 @@ void Checker::Walk(const KeyPlace &start, bool nameTest, bool dataTest) {
             child += name;
             child += L'\\';
             for (const std::wstring &skip : loc_.walkSkips)
-                if (start.root == HKEY_USERS && EqualNoCase(skip, child)) return true;
+                if (start.root == HKEY_USERS && EqualsNoCase(skip, child)) return true;
             queue.push_back(std::move(child));
             return true;
         });

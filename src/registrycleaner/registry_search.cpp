@@ -1,5 +1,6 @@
 #include "registrycleaner/registry_search.h"
 #include "platform/registry.h"
+#include "platform/strings.h"
 #include "registrycleaner/registry_fix.h"
 #include <deque>
 #include <new>
@@ -111,11 +112,6 @@ size_t PathDepth(std::wstring_view path) {
     return depth;
 }
 
-bool SameText(std::wstring_view a, std::wstring_view b) {
-    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
-}
-
 } // namespace
 
 HKEY SearchHiveRoot(int hive) {
@@ -160,10 +156,10 @@ bool IsProtectedSearchKey(const std::wstring &shortKey) {
     if (depth <= 1) return true;
     // The classes keys hold what HKEY_CLASSES_ROOT shows: each counts as a root of its own.
     if ((root == HKEY_LOCAL_MACHINE || root == HKEY_CURRENT_USER) && depth == 2)
-        return SameText(path, L"Software\\Classes");
+        return EqualsNoCase(path, L"Software\\Classes");
     if (root == HKEY_USERS && depth <= 3) {
         const size_t first = path.find(L'\\');
-        return depth == 2 || SameText(path.substr(first + 1), L"Software\\Classes");
+        return depth == 2 || EqualsNoCase(path.substr(first + 1), L"Software\\Classes");
     }
     return false;
 }

@@ -32,11 +32,6 @@ std::wstring ShortcutTarget(const std::wstring &path) {
 
 } // namespace
 
-bool EqualsNoCase(const std::wstring &a, const std::wstring &b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
-}
-
 bool ContainsNoCase(std::wstring text, std::wstring part) {
     CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
     CharUpperBuffW(part.data(), static_cast<DWORD>(part.size()));

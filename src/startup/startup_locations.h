@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 #include "platform/file_info.h"
+#include "platform/strings.h"
 #include <array>
 #include <string>
 #include <vector>
@@ -53,8 +54,7 @@ std::wstring ValueText(DWORD type, const std::vector<BYTE> &data);
 // The entries of a win.ini line of section "windows" and of its twin line.
 std::vector<StartupEntry> ReadWinIniEntries(int location, const std::wstring &line);
 
-// Ordinal comparisons without regard to case, as the places' names are compared.
-bool EqualsNoCase(const std::wstring &a, const std::wstring &b);
+// Whether `part` occurs in `text`, without regard to case (EqualsNoCase compares whole names).
 bool ContainsNoCase(std::wstring text, std::wstring part);
 
 // The whole text of a line of win.ini's section "windows" (of any length); empty when it is missing.

@@ -148,13 +148,16 @@ TEST_F(RegistryUndoTest, NothingIsRemovedWithoutItsUndoEntry) {
         std::function<void()> prepare;
         std::wstring undoFolder; // empty: the program's
         UndoOutcome expected;
+        std::wstring value = L"v"; // the value the value removal names
     } rows[] = {
-        {"a value no file carries",
+        {"a value no file carries (the removed one, and one in the tree)",
          [&] {
-             UniqueKey k = CreateRegKey(HKEY_CURRENT_USER, Path(L"k\\inner"), KEY_ALL_ACCESS);
+             UniqueKey k = CreateRegKey(HKEY_CURRENT_USER, Path(L"k"), KEY_ALL_ACCESS);
              nvtest::SetRow(k.get(), nvtest::RegValuesNoFileCarries()[0]);
+             UniqueKey inner = CreateRegKey(HKEY_CURRENT_USER, Path(L"k\\inner"), KEY_ALL_ACCESS);
+             nvtest::SetRow(inner.get(), nvtest::RegValuesNoFileCarries()[0]);
          },
-         L"", UndoOutcome::CannotCarry},
+         L"", UndoOutcome::CannotCarry, nvtest::RegValuesNoFileCarries()[0].name},
         {"a subkey that cannot be read",
          [&] {
              CreateRegKey(HKEY_CURRENT_USER, Path(L"k\\locked"), KEY_ALL_ACCESS);
@@ -171,8 +174,9 @@ TEST_F(RegistryUndoTest, NothingIsRemovedWithoutItsUndoEntry) {
         row.prepare();
         const std::string before = nvtest::DumpKeyTree(HKEY_CURRENT_USER, Path(L"k"));
         UndoSet set = NewUndoSet(L"Invalid", row.undoFolder);
-        if (row.expected != UndoOutcome::Unreadable) { // a value removal exports only readable keys as well
-            EXPECT_EQ(RemoveValueWithUndo(HKEY_CURRENT_USER, Path(L"k"), L"v", L"ScanHKCU", 0, true, set), row.expected)
+        if (row.expected != UndoOutcome::Unreadable) { // a value removal reads no subkey
+            EXPECT_EQ(RemoveValueWithUndo(HKEY_CURRENT_USER, Path(L"k"), row.value, L"ScanHKCU", 0, true, set),
+                      row.expected)
                 << row.label;
         }
         EXPECT_EQ(RemoveKeyTreeWithUndo(HKEY_CURRENT_USER, Path(L"k"), L"ScanHKCU", 1, true, set), row.expected)
@@ -195,6 +199,43 @@ TEST_F(RegistryUndoTest, NothingIsRemovedWithoutItsUndoEntry) {
     EXPECT_EQ(RemoveValueWithUndo(HKEY_CURRENT_USER, Path(L"k"), L"embedded", L"ScanHKCU", 0, true, set),
               UndoOutcome::Removed);
     EXPECT_FALSE(OpenRegKey(HKEY_CURRENT_USER, Path(L"k"), KEY_READ));
+}
+
+// A value's undo entry holds that value alone: a sibling that no file can carry does not stop the removal,
+// and a restore brings the value back without setting the key's other values and subkeys back.
+TEST_F(RegistryUndoTest, AValueEntryRestoresTheValueAndNothingElse) {
+    {
+        UniqueKey k = CreateRegKey(HKEY_CURRENT_USER, Path(L"k"), KEY_ALL_ACCESS);
+        WriteRegText(k.get(), L"v", L"C:\\gone \"x\".exe");
+        WriteRegText(k.get(), L"sibling", L"as it was");
+        nvtest::SetRow(k.get(), nvtest::RegValuesNoFileCarries()[2]);
+        UniqueKey sub = CreateRegKey(HKEY_CURRENT_USER, Path(L"k\\sub"), KEY_ALL_ACCESS);
+        WriteRegText(sub.get(), L"w", L"sub");
+    }
+    UndoSet set = NewUndoSet(L"Invalid");
+    ASSERT_EQ(RemoveValueWithUndo(HKEY_CURRENT_USER, Path(L"k"), L"v", L"ScanHKCU", 0, true, set),
+              UndoOutcome::Removed);
+    const std::vector<std::wstring> files = Entries(set.folder);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(nvtest::ReadBytes(set.folder + files[0]),
+              "\xFF\xFE" + nvtest::Utf16Bytes(L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\" +
+                                              Path(L"k") + L"]\r\n\"v\"=\"C:\\\\gone \\\"x\\\".exe\"\r\n\r\n"));
+    // Changed after the removal: the sibling's new text and the subkey's removal stay after the restore.
+    {
+        UniqueKey k = OpenRegKey(HKEY_CURRENT_USER, Path(L"k"), KEY_ALL_ACCESS);
+        WriteRegText(k.get(), L"sibling", L"changed since");
+    }
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, Path(L"k\\sub").c_str()), ERROR_SUCCESS);
+    const std::string embedded = nvtest::DumpKeyTree(HKEY_CURRENT_USER, Path(L"k"));
+    ImportSet(set);
+    UniqueKey k = OpenRegKey(HKEY_CURRENT_USER, Path(L"k"), KEY_READ);
+    EXPECT_EQ(ReadRegText(k.get(), L"v").value_or(L""), L"C:\\gone \"x\".exe");
+    EXPECT_EQ(ReadRegText(k.get(), L"sibling").value_or(L""), L"changed since");
+    EXPECT_FALSE(OpenRegKey(HKEY_CURRENT_USER, Path(L"k\\sub"), KEY_READ));
+    k.reset();
+    // The uncarried sibling is untouched byte for byte: only the value came back.
+    RegDeleteValueW(OpenRegKey(HKEY_CURRENT_USER, Path(L"k"), KEY_SET_VALUE).get(), L"v");
+    EXPECT_EQ(nvtest::DumpKeyTree(HKEY_CURRENT_USER, Path(L"k")), embedded);
 }
 
 TEST_F(RegistryUndoTest, SetsOfTheSameSecondNeverShareOrOverwrite) {

@@ -43,6 +43,7 @@ inline std::vector<RegValueRow> RegValueKinds() {
         {"expandable", L"expand", REG_EXPAND_SZ, SzBytes(L"%SystemRoot%\\system32\\x.dll")},
         {"multi string", L"multi", REG_MULTI_SZ, Utf16Bytes(std::wstring(L"a\0bc\0\u00e9\0\0", 8))},
         {"long binary folds", L"bin", REG_BINARY, CountingBytes(300)},
+        {"binary longer than a first read", L"big", REG_BINARY, CountingBytes(3000)},
         {"long binary under a long name", std::wstring(40, L'N') + L"\"", REG_BINARY, CountingBytes(100)},
         {"binary of one byte", L"one", REG_BINARY, std::string(1, '\xAB')},
         {"empty binary", L"nobin", REG_BINARY, ""},
