@@ -578,16 +578,26 @@ TEST_F(ButtonExTest, TooltipShowsWhileThePointerRestsOnTheButton) {
     ASSERT_TRUE(IsWindow(tip));
     // The tooltip checks what lies under the pointer: keep this window on top, away from the windows of
     // tests running beside this one, and the pointer on the button.
-    SetWindowPos(parent_, HWND_TOPMOST, 400, 350, 600, 400, SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    POINT centre{kW / 2, kH / 2};
-    ClientToScreen(button, &centre);
-    SetCursorPos(centre.x, centre.y);
-    // The pointer arrives: the button hears of it first and the tooltip through the button.
-    SendMessageW(button, WM_MOUSEMOVE, 0, MAKELPARAM(kW / 2, kH / 2));
+    // A window of another test may still pass over the spot or move the pointer: the pointer then arrives
+    // again, as it would on a real screen, and the tooltip's delay starts over.
+    const auto pointerArrives = [&] {
+        SetWindowPos(parent_, HWND_TOPMOST, 400, 350, 600, 400, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        POINT centre{kW / 2, kH / 2};
+        ClientToScreen(button, &centre);
+        SetCursorPos(centre.x, centre.y);
+        // The button hears of the pointer first and the tooltip through the button.
+        SendMessageW(button, WM_MOUSEMOVE, 0, MAKELPARAM(kW / 2, kH / 2));
+    };
     const DWORD start = GetTickCount();
+    DWORD arrived = 0;
     MSG msg;
     while (!IsWindowVisible(tip) && GetTickCount() - start < 10000) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        if (GetTickCount() - arrived >= 1500) {
+            pointerArrives();
+            arrived = GetTickCount();
+        }
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
         Sleep(10);
     }
     EXPECT_TRUE(IsWindowVisible(tip)) << "the tooltip appears after its delay";
