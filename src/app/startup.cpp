@@ -64,7 +64,7 @@ LRESULT CALLBACK SplashProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 void CreateSplash(HINSTANCE instance) {
-    g_splashBitmap.reset(LoadBitmapW(instance, MAKEINTRESOURCEW(IDB_SPLASH)));
+    g_splashBitmap.reset(LoadPicture(IDB_SPLASH));
     BITMAP bm{};
     if (g_splashBitmap) GetObjectW(g_splashBitmap.get(), sizeof(bm), &bm);
     if (!g_splashFont) {
