@@ -1,7 +1,8 @@
 // Norvane with its start-up steps timed: the same program, with a sink for the start-up marks that notes
-// the time of each since the process was created. After the window is shown it also notes the first paint
-// of the main window and the moment every window has painted (the message queue is empty for the first
-// time), then appends the marks to startup-trace.txt beside the executable (one "ms<TAB>step" line per
+// the time of each since the process was created. While the main window is being shown it notes the moment
+// the window becomes visible (what the start-up benchmark waits for). After the window is shown it also notes
+// the first paint of the main window and the moment every window has painted (the message queue is empty for
+// the first time), then appends the marks to startup-trace.txt beside the executable (one "ms<TAB>step" line per
 // mark, a blank line after each run) and runs the message loop as usual. Each mark also goes to
 // OutputDebugString and, as the name of an event it asks for, to the wineserver's trace (a server started
 // with WINEDEBUG=+server), which then shows the server calls of each step.
@@ -11,6 +12,8 @@
 #include <windows.h>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,6 +38,29 @@ void Note(const char *step) {
     // A request the wineserver's own trace shows with the step's name: it divides that trace by step.
     if (HANDLE marker = OpenEventA(SYNCHRONIZE, FALSE, (std::string("norvane-trace ") + step).c_str()))
         CloseHandle(marker);
+}
+
+// Between the marks before and after the main window's ShowWindow, a hook on this thread's sent messages
+// notes the WM_WINDOWPOSCHANGED that tells the window it has become visible.
+HHOOK g_showHook = nullptr;
+
+LRESULT CALLBACK ShowHook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto *sent = reinterpret_cast<const CWPSTRUCT *>(lParam);
+    if (code >= 0 && sent->hwnd == nv::App().mainWindow && sent->message == WM_WINDOWPOSCHANGED &&
+        (reinterpret_cast<const WINDOWPOS *>(sent->lParam)->flags & SWP_SHOWWINDOW)) {
+        Note("22 main window visible");
+        UnhookWindowsHookEx(std::exchange(g_showHook, nullptr));
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void NoteStep(const char *step) {
+    Note(step);
+    const std::string_view name = step;
+    if (name == "21 dark title bar")
+        g_showHook = SetWindowsHookExW(WH_CALLWNDPROC, ShowHook, nullptr, GetCurrentThreadId());
+    else if (name.starts_with("22 ") && g_showHook)
+        UnhookWindowsHookEx(std::exchange(g_showHook, nullptr));
 }
 
 void WriteMarks() {
@@ -78,7 +104,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
     g_created = FileTimeValue(created);
     Note("0 entry (libraries loaded)");
-    nv::SetStartupTraceSink(Note);
+    nv::SetStartupTraceSink(NoteStep);
     if (!nv::StartNorvane(instance, showCommand, nv::StartupOptions{})) return 0;
     PumpUntilIdle();
     WriteMarks();

@@ -3,6 +3,7 @@
 #include "app/pages.h"
 #include "app/settings.h"
 #include <commctrl.h>
+#include <array>
 
 namespace nv {
 
@@ -19,19 +20,40 @@ constexpr int kHomeControls[] = {kBannerLeft, kBannerMiddle, kBannerRight, kSyst
 
 HWND Control(int id) { return GetDlgItem(App().mainWindow, id); }
 
-void Place(int id, int x, int y, int width, int height) {
-    PlaceControl(Control(id), x, y, width, height);
+struct Spot {
+    int id;
+    int x, y, width, height;
+};
+
+int MeterWidth() { return ReadSettingInt(L"OPTIONS", L"ShowSysStat", 0) ? 140 : 90; }
+
+// Where the controls of the home page sit in a window W pixels wider and H pixels taller than the default.
+std::array<Spot, 13> HomeSpots(int W, int H, int meterWidth) {
+    return {{{kBannerLeft, 108, 7, 200, 100},
+             {kBannerMiddle, 300, 7, 290 + W, 100},
+             {kBannerRight, 536 + W, 7, 400, 100},
+             {kSystemList, 108, 119, 719 + W, 328 + H},
+             {kFrame, 108, 451 + H, 719 + W, 105},
+             {kMeter, 111, 462 + H, meterWidth, 90},
+             {kHomeTitle, 254 + W / 2, 482 + H, 460, 30},
+             {kHomeText, 254 + W / 2, 504 + H, 460, 50},
+             {kUpdate, 780 + W, 464 + H, 42, 42},
+             {kUpdateBlink, 780 + W, 464 + H, 42, 42},
+             {kQuestions, 780 + W, 508 + H, 42, 42},
+             {kCompanion, 836 + W, 459 + H, 100, 97},
+             {kHelpButton, 836 + W, 459 + H, 100, 97}}};
 }
 
 HWND MakeChild(const wchar_t *className, const wchar_t *text, DWORD style, int id, DWORD exStyle = 0) {
-    return CreateWindowExW(exStyle, className, text, WS_CHILD | style, 0, 0, 0, 0, App().mainWindow,
+    const RECT spot = HomeControlRect(id);
+    return CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, spot.left, spot.top,
+                           spot.right - spot.left, spot.bottom - spot.top, App().mainWindow,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), App().instance, nullptr);
 }
 
 void MakeBanner(int id, int bitmap, DWORD style = 0) {
     HWND picture = MakeChild(L"STATIC", L"", SS_BITMAP | style, id);
-    SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP,
-                 reinterpret_cast<LPARAM>(LoadBitmapW(App().instance, MAKEINTRESOURCEW(bitmap))));
+    SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(LoadPicture(bitmap)));
 }
 
 } // namespace
@@ -58,8 +80,8 @@ void CreateHomePage() {
     SendMessageW(title, WM_SETFONT, reinterpret_cast<WPARAM>(app.boldFont), TRUE);
     HWND text = MakeChild(L"STATIC", ReadLanguageText(L"MAINPAGE", 15), SS_CENTER | SS_NOPREFIX, kHomeText);
     SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(app.normalFont), TRUE);
+    // Made where they belong and visible, the controls need no move and no showing before the window shows.
     CreateHomeButtons();
-    ShowHomePage(true);
 }
 
 void ShowHomePage(bool show) {
@@ -75,22 +97,18 @@ void SetHomeTexts(const std::wstring &title, const std::wstring &text) {
     SetDlgItemTextW(App().mainWindow, kHomeText, text.c_str());
 }
 
+RECT HomeControlRect(int id) {
+    const AppState &app = App();
+    for (const Spot &spot : HomeSpots(app.extraWidth, app.extraHeight, id == kMeter ? MeterWidth() : 0))
+        if (spot.id == id) return RECT{spot.x, spot.y, spot.x + spot.width, spot.y + spot.height};
+    return RECT{};
+}
+
 void LayoutHomePage() {
     const int W = App().extraWidth, H = App().extraHeight;
-    Place(kBannerLeft, 108, 7, 200, 100);
-    Place(kBannerMiddle, 300, 7, 290 + W, 100);
-    Place(kBannerRight, 536 + W, 7, 400, 100);
-    Place(kSystemList, 108, 119, 719 + W, 328 + H);
+    for (const Spot &spot : HomeSpots(W, H, MeterWidth()))
+        PlaceControl(Control(spot.id), spot.x, spot.y, spot.width, spot.height);
     ListView_SetColumnWidth(Control(kSystemList), 0, 230 + W / 2);
-    Place(kFrame, 108, 451 + H, 719 + W, 105);
-    Place(kMeter, 111, 462 + H, ReadSettingInt(L"OPTIONS", L"ShowSysStat", 0) ? 140 : 90, 90);
-    Place(kHomeTitle, 254 + W / 2, 482 + H, 460, 30);
-    Place(kHomeText, 254 + W / 2, 504 + H, 460, 50);
-    Place(kUpdate, 780 + W, 464 + H, 42, 42);
-    Place(kUpdateBlink, 780 + W, 464 + H, 42, 42);
-    Place(kQuestions, 780 + W, 508 + H, 42, 42);
-    Place(kCompanion, 836 + W, 459 + H, 100, 97);
-    Place(kHelpButton, 836 + W, 459 + H, 100, 97);
     LayoutHomeShortcuts(W, H);
 }
 

@@ -47,8 +47,10 @@ const Shortcut *Slots() {
     }
 }
 
-HWND MakeButton(int id, DWORD style, int icon, int iconSize, const std::wstring &caption, const std::wstring &tip) {
-    HWND button = CreateButtonEx(caption.c_str(), style | App().buttonLook, 0, 0, 0, 0, App().mainWindow, id);
+HWND MakeButton(int id, DWORD style, int icon, int iconSize, const std::wstring &caption, const std::wstring &tip,
+                const RECT &at) {
+    HWND button = CreateButtonEx(caption.c_str(), style | App().buttonLook, at.left, at.top, at.right - at.left,
+                                 at.bottom - at.top, App().mainWindow, id);
     if (icon) SetButtonIcon(button, icon, iconSize);
     SetButtonTooltip(button, tip.c_str());
     return button;
@@ -74,34 +76,57 @@ void LoadShortcutIcons(IconSet set) {
 void SetButtonIcon(HWND button, int iconId, int size) {
     SendMessageW(button, BM_SETDONTCLICK, 1, 0); // the icon it had is released first
     HICON icon = static_cast<HICON>(LoadImageW(App().instance, MAKEINTRESOURCEW(iconId), IMAGE_ICON, size, size, 0));
-    SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+    // The icon is made at the size asked for: the button need not measure it.
+    SendMessageW(button, BxmSetIcon, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(icon));
+}
+
+HBITMAP LoadPicture(int bitmapId) {
+    // Under Wine a DIB section loads several times faster than the device bitmap LoadBitmap makes, and it
+    // is drawn the same.
+    return static_cast<HBITMAP>(
+        LoadImageW(App().instance, MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
 HWND HomeShortcut(int slot) { return slot >= 0 && slot < 7 ? g_shortcuts[slot] : nullptr; }
 
 void CreateHomeButtons() {
     const bool companion = PathExists(Paths().ProgramFolder + L"\\hintbook.exe");
-    MakeButton(20290, BxIcon | BxPictureOnly | BxHover, 20290, 48, L"", LanguageText(L"MAINPAGE", 177));
-    MakeButton(10670, BxIcon | BxPictureOnly | BxHover, 20302, 32, L"", LanguageText(L"MAINPAGE", 157));
-    ShowWindow(MakeButton(10701, BxIcon | BxPictureOnly | BxHover, 20307, 32, L"", LanguageText(L"MAINPAGE", 157)),
-               SW_HIDE);
-    MakeButton(10671, BxIcon | BxPictureOnly | BxHover, companion ? 20303 : 20301, 32, L"",
-               LanguageText(L"MAINPAGE", companion ? 31 : 158));
+    const auto make = [](int id, DWORD style, int icon, int iconSize, const std::wstring &caption,
+                         const std::wstring &tip) {
+        return MakeButton(id, style | WS_VISIBLE, icon, iconSize, caption, tip, HomeControlRect(id));
+    };
+    make(20290, BxIcon | BxPictureOnly | BxHover, 20290, 48, L"", LanguageText(L"MAINPAGE", 177));
+    make(10670, BxIcon | BxPictureOnly | BxHover, 20302, 32, L"", LanguageText(L"MAINPAGE", 157));
+    // The blinking form of the update button shows only while an update waits.
+    MakeButton(10701, BxIcon | BxPictureOnly | BxHover, 20307, 32, L"", LanguageText(L"MAINPAGE", 157),
+               HomeControlRect(10701));
+    make(10671, BxIcon | BxPictureOnly | BxHover, companion ? 20303 : 20301, 32, L"",
+         LanguageText(L"MAINPAGE", companion ? 31 : 158));
     if (companion)
-        MakeButton(10647, BxIcon | BxPictureTop, 20287, 48, LanguageText(L"MAINPAGE", 146), LanguageText(L"MAINPAGE", 147));
+        make(10647, BxIcon | BxPictureTop, 20287, 48, LanguageText(L"MAINPAGE", 146), LanguageText(L"MAINPAGE", 147));
     else
-        MakeButton(30016, BxIcon | BxPictureOnly, 20007, 48, L"", LanguageText(L"MAINPAGE", 31));
+        make(30016, BxIcon | BxPictureOnly, 20007, 48, L"", LanguageText(L"MAINPAGE", 31));
     const Shortcut *slots = Slots();
+    const AppState &app = App();
     for (int k = 0; k < 7; ++k)
-        g_shortcuts[k] = MakeButton(slots[k].command, BxIcon | BxPictureLeft, 0, 16,
-                                    LanguageText(L"MAINPAGE", slots[k].captionKey),
-                                    LanguageText(L"MAINPAGE", slots[k].tooltipKey));
+        g_shortcuts[k] =
+            MakeButton(slots[k].command, BxIcon | BxPictureLeft | WS_VISIBLE, 0, 16,
+                       LanguageText(L"MAINPAGE", slots[k].captionKey), LanguageText(L"MAINPAGE", slots[k].tooltipKey),
+                       HomeShortcutRect(k, app.extraWidth, app.extraHeight));
+}
+
+RECT HomeShortcutRect(int slot, int W, int H) {
+    const int J = H / 7;
+    const int x = 836 + W, y = 119 + slot * (J + 48);
+    return RECT{x, y, x + 100, y + J + 40};
 }
 
 void LayoutHomeShortcuts(int W, int H) {
     const int J = H / 7;
-    for (int k = 0; k < 7; ++k)
-        PlaceControl(g_shortcuts[k], 836 + W, 119 + k * (J + 48), 100, J + 40);
+    for (int k = 0; k < 7; ++k) {
+        const RECT at = HomeShortcutRect(k, W, H);
+        PlaceControl(g_shortcuts[k], at.left, at.top, at.right - at.left, at.bottom - at.top);
+    }
     if (App().currentPage != HomePage) return;
     // The shortcut look follows the room each button has.
     const DWORD layout = J > 20 ? BxPictureTop : BxPictureLeft;

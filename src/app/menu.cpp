@@ -1,6 +1,7 @@
 #include "app/menu.h"
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/pages.h"
 #include "app/settings.h"
 #include "platform/handles.h"
 #include "ui/menu_banner.h"
@@ -22,7 +23,7 @@ constexpr int kOptionBitmapOn = 20023;
 HBITMAP MenuBitmap(int id) {
     static std::map<int, HBITMAP> loaded;
     if (auto found = loaded.find(id); found != loaded.end()) return found->second;
-    HBITMAP bitmap = LoadBitmapW(App().instance, MAKEINTRESOURCEW(id));
+    HBITMAP bitmap = LoadPicture(id);
     loaded.emplace(id, bitmap);
     return bitmap;
 }
@@ -164,7 +165,7 @@ void AddPopupBanner(HMENU popup, const wchar_t *title) {
 void TrackListMenu(HMENU menu, POINT screen, const wchar_t *banner) {
     if (!menu) return;
     AppendMenuW(menu, MF_STRING, kHelpCommand, ReadLanguageText(L"MAINMENU", 43));
-    const UniqueGdi helpPicture(LoadBitmapW(App().instance, MAKEINTRESOURCEW(kHelpCommand)));
+    const UniqueGdi helpPicture(LoadPicture(kHelpCommand));
     if (helpPicture)
         SetMenuItemBitmaps(menu, kHelpCommand, MF_BYCOMMAND, static_cast<HBITMAP>(helpPicture.get()), nullptr);
     AddPopupBanner(menu, banner);

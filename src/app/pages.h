@@ -39,7 +39,12 @@ void SetHomeTexts(const std::wstring &title, const std::wstring &text);
 void CreateHomeButtons();
 // Gives a ButtonExClass button the icon resource at that size, releasing the icon it had.
 void SetButtonIcon(HWND button, int iconId, int size);
+// The program's bitmap resource, as a DIB section (the caller owns it; nullptr when missing).
+HBITMAP LoadPicture(int bitmapId);
 HWND HomeShortcut(int slot);
+// Where a control of the home page (by id) or a shortcut button (by slot) belongs for the window's size.
+RECT HomeControlRect(int id);
+RECT HomeShortcutRect(int slot, int extraWidth, int extraHeight);
 void LayoutHomePage();
 void LayoutHomeShortcuts(int extraWidth, int extraHeight);
 // The tool bar at the left edge: eight latching buttons and the hidden home button.

@@ -64,7 +64,7 @@ LRESULT CALLBACK SplashProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 void CreateSplash(HINSTANCE instance) {
-    g_splashBitmap.reset(LoadBitmapW(instance, MAKEINTRESOURCEW(IDB_SPLASH)));
+    g_splashBitmap.reset(LoadPicture(IDB_SPLASH));
     BITMAP bm{};
     if (g_splashBitmap) GetObjectW(g_splashBitmap.get(), sizeof(bm), &bm);
     if (!g_splashFont) {
@@ -78,18 +78,22 @@ void CreateSplash(HINSTANCE instance) {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const int x = (GetSystemMetrics(SM_CXSCREEN) - bm.bmWidth) / 2;
     const int y = (work.bottom - bm.bmHeight) / 2;
-    HWND splash = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_DLGFRAME, x, y, bm.bmWidth, bm.bmHeight,
-                                  g_app.mainWindow, nullptr, instance, nullptr);
-    if (!splash) return;
     // The frame takes room too: make the client area the size of the picture.
     RECT window{0, 0, bm.bmWidth, bm.bmHeight};
     AdjustWindowRectEx(&window, WS_POPUP | WS_DLGFRAME, FALSE, WS_EX_TOPMOST);
-    SetWindowPos(splash, HWND_TOPMOST, x, y, window.right - window.left, window.bottom - window.top, SWP_SHOWWINDOW);
+    HWND splash =
+        CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_DLGFRAME, x, y, window.right - window.left,
+                        window.bottom - window.top, g_app.mainWindow, nullptr, instance, nullptr);
+    if (!splash) return;
     g_staticProc =
         reinterpret_cast<WNDPROC>(SetWindowLongPtrW(splash, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SplashProc)));
     g_app.splashWindow = splash;
-    SetWindowTextW(splash, ReadLanguageText(L"MAINPAGE", 33));
+    // Made see-through and given its text before it shows, the splash is painted once, with its text. It
+    // does not take the activation: the main window takes it when it shows.
     ApplyTransparency(splash, 100 - ReadSettingInt(L"OPTIONS", L"Transparent", 3));
+    SetWindowTextW(splash, ReadLanguageText(L"MAINPAGE", 33));
+    SetWindowPos(splash, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    UpdateWindow(splash);
 }
 
 void SetSplashText(int key) {
@@ -279,6 +283,7 @@ bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &opt
     StartupMark("21 dark title bar");
     ShowWindow(g_app.statusBar, SW_SHOW);
     ShowWindow(g_app.mainWindow, showCommand);
+    StartupMark("22 ShowWindow returned");
     UpdateWindow(g_app.mainWindow);
     StartupMark("22 window shown");
     // 14 (the tray icon) and the system list's facts: once the window is on the screen, the facts from a

@@ -57,6 +57,20 @@ COLORREF PanelColour() {
     return GetSysColor(COLOR_3DLIGHT);
 }
 
+// The panel's and each button's place for a window H pixels taller than the default.
+RECT PanelRect(int H) { return RECT{7, 7, 7 + 92, 7 + 548 + H}; }
+
+RECT ButtonRect(int k, int H) {
+    const int span = 546 + H;
+    const int slot = std::min(span / 8, 111);
+    const int extra = k == 7 ? span % 8 : 0;
+    return RECT{8, 8 + k * slot, 8 + 90, 8 + k * slot + slot + extra};
+}
+
+void Place(HWND control, const RECT &at) {
+    PlaceControl(control, at.left, at.top, at.right - at.left, at.bottom - at.top);
+}
+
 void LoadIconSet(IconSet set) {
     if (set == g_iconSet) return;
     g_iconSet = set;
@@ -72,8 +86,11 @@ void CreateToolBar() {
     AppState &app = App();
     const COLORREF colour = PanelColour();
     g_panelBrush = CreateSolidBrush(colour);
-    HWND panel = CreateWindowExW(WS_EX_STATICEDGE, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP | SS_REALSIZECONTROL,
-                                 7, 7, 92, 548, app.mainWindow, reinterpret_cast<HMENU>(kPanel), app.instance, nullptr);
+    // Everything is made at its place for the window's size, so that the layout below moves nothing.
+    const RECT at = PanelRect(app.extraHeight);
+    HWND panel = CreateWindowExW(
+        WS_EX_STATICEDGE, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP | SS_REALSIZECONTROL, at.left, at.top,
+        at.right - at.left, at.bottom - at.top, app.mainWindow, reinterpret_cast<HMENU>(kPanel), app.instance, nullptr);
     // The panel shows a picture of its colour, stretched to its size.
     HDC screen = GetDC(nullptr);
     HBITMAP fill = CreateCompatibleBitmap(screen, 8, 8);
@@ -88,9 +105,11 @@ void CreateToolBar() {
     const DWORD style = BxGroup | BxIcon | BxPictureTop | app.buttonLook;
     HWND home = CreateButtonEx(LanguageText(L"TOOLS", 1).c_str(), style, 0, 0, 0, 0, app.mainWindow, kHomeButton);
     ShowWindow(home, SW_HIDE);
-    for (const ToolButton &b : kButtons) {
-        HWND button = CreateButtonEx(LanguageText(L"TOOLS", b.captionKey).c_str(), style | WS_VISIBLE, 8, 8, 90, 68,
-                                     app.mainWindow, b.id);
+    for (int k = 0; k < 8; ++k) {
+        const ToolButton &b = kButtons[k];
+        const RECT slot = ButtonRect(k, app.extraHeight);
+        HWND button = CreateButtonEx(LanguageText(L"TOOLS", b.captionKey).c_str(), style | WS_VISIBLE, slot.left,
+                                     slot.top, slot.right - slot.left, slot.bottom - slot.top, app.mainWindow, b.id);
         SendMessageW(button, BxmSetBackColour, 0, colour);
         SetButtonTooltip(button, LanguageText(L"MAINPAGE", b.tooltipKey).c_str());
         g_buttonProc = reinterpret_cast<WNDPROC>(
@@ -102,13 +121,10 @@ void CreateToolBar() {
 void LayoutToolBar() {
     const int H = App().extraHeight;
     HWND window = App().mainWindow;
-    PlaceControl(GetDlgItem(window, kPanel), 7, 7, 92, 548 + H);
-    const int span = 546 + H;
-    const int slot = std::min(span / 8, 111);
-    for (int k = 0; k < 8; ++k) {
-        const int extra = k == 7 ? span % 8 : 0;
-        PlaceControl(GetDlgItem(window, kButtons[k].id), 8, 8 + k * slot, 90, slot + extra);
-    }
+    Place(GetDlgItem(window, kPanel), PanelRect(H));
+    for (int k = 0; k < 8; ++k)
+        Place(GetDlgItem(window, kButtons[k].id), ButtonRect(k, H));
+    const int slot = std::min((546 + H) / 8, 111);
     if (slot < 95) LoadIconSet(IconSet::Small);
     else if (slot >= 96) LoadIconSet(IconSet::Large);
 }

@@ -5,6 +5,7 @@
 #include "ui/button_ex_internal.h"
 #include <commctrl.h>
 #include <windowsx.h>
+#include <algorithm>
 #include <cwctype>
 #include <memory>
 #include <new>
@@ -289,17 +290,25 @@ void OnSysColorChange(HWND window, ButtonExState &state) {
     Repaint(window);
 }
 
+// An icon of a known size (size.cx < 0: measure it).
+void SetIcon(HWND window, ButtonExState &state, HICON icon, SIZE size) {
+    const HICON old = std::exchange(state.icon, icon);
+    if (old && old != state.icon) DestroyIcon(old);
+    // Reading an icon's size makes copies of its bitmaps: do it once here rather than at every paint.
+    state.iconSize = size.cx >= 0 ? (icon ? size : SIZE{0, 0}) : bx::PictureSize(state.icon, false);
+    Repaint(window);
+}
+
 LRESULT OnSetImage(HWND window, ButtonExState &state, WPARAM type, LPARAM image) {
     if (type == IMAGE_BITMAP) {
         const HBITMAP old = std::exchange(state.bitmap, reinterpret_cast<HBITMAP>(image));
         if (old && old != state.bitmap) DeleteObject(old);
+        Repaint(window);
     } else if (type == IMAGE_ICON) {
-        const HICON old = std::exchange(state.icon, reinterpret_cast<HICON>(image));
-        if (old && old != state.icon) DestroyIcon(old);
-        // Reading an icon's size makes copies of its bitmaps: do it once here rather than at every paint.
-        state.iconSize = bx::PictureSize(state.icon, false);
+        SetIcon(window, state, reinterpret_cast<HICON>(image), SIZE{-1, -1});
+    } else {
+        Repaint(window);
     }
-    Repaint(window);
     return 0;
 }
 
@@ -364,6 +373,11 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s.font);
     case BM_SETIMAGE: return OnSetImage(window, s, wParam, lParam);
+    case BxmSetIcon: {
+        const int size = static_cast<int>(std::min<WPARAM>(wParam, 4096));
+        SetIcon(window, s, reinterpret_cast<HICON>(lParam), SIZE{size, size});
+        return 0;
+    }
     case BM_GETIMAGE:
         return wParam == IMAGE_BITMAP ? reinterpret_cast<LRESULT>(s.bitmap) : reinterpret_cast<LRESULT>(s.icon);
     case BM_SETDONTCLICK: OnReleaseImages(s, wParam); return 0;
@@ -490,6 +504,8 @@ void SetButtonStyle(HWND button, DWORD style) {
     ButtonExState *state = StateOf(button);
     if (!state) return;
     style |= WS_CHILD | WS_VISIBLE;
+    // Layouts set the style again at every size; each change costs the button several messages.
+    if (state->style == style && static_cast<DWORD>(GetWindowLongPtrW(button, GWL_STYLE)) == style) return;
     SetWindowLongPtrW(button, GWL_STYLE, style);
     state->style = style;
     RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);

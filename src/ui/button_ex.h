@@ -31,6 +31,9 @@ inline constexpr DWORD BxLayoutBits = BxCaptionLeft | BxPictureLeft | BxCaptionT
 // Messages of a ButtonExClass window besides the standard ones.
 inline constexpr UINT BxmSetBackColour = 33280; // lParam: COLORREF; ignored for BxRounded
 inline constexpr UINT BxmGetBackColour = 33281; // returns the COLORREF
+// wParam: the icon's width and height in pixels, lParam: HICON. As BM_SETIMAGE with IMAGE_ICON (the button owns
+// the icon), for an icon whose size the caller knows: the button need not measure it.
+inline constexpr UINT BxmSetIcon = 33282;
 
 // Colours of the looks.
 inline constexpr COLORREF kRoundedTextColour = RGB(40, 50, 90);
@@ -74,7 +77,8 @@ HWND CreateButtonEx(const wchar_t *caption, DWORD style, int x, int y, int w, in
 // Gives the button a tooltip with its own copy of the text; a second call replaces the text. Returns 0, or
 // -1 for a window that is not a ButtonExClass button (or when the tooltip window cannot be made).
 int SetButtonTooltip(HWND button, const wchar_t *text);
-// Replaces the style (adding WS_CHILD and WS_VISIBLE) and repaints. Other windows are left alone.
+// Replaces the style (adding WS_CHILD and WS_VISIBLE) and repaints; a button that has that style already is
+// left as it is. Other windows are left alone.
 void SetButtonStyle(HWND button, DWORD style);
 // A hover-tracking button that is not a group member goes back to its flat resting look.
 void ResetButtonHover(HWND button);

@@ -411,6 +411,28 @@ HBITMAP MakeBitmap(COLORREF background, COLORREF dot) {
     return bitmap;
 }
 
+// A square icon of one opaque colour.
+HICON MakeIcon(int size, COLORREF colour) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP picture = CreateCompatibleBitmap(screen, size, size);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, picture);
+    HBRUSH brush = CreateSolidBrush(colour);
+    const RECT all{0, 0, size, size};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    std::vector<BYTE> zeros(static_cast<size_t>((size + 15) / 16 * 2 * size), 0); // an AND mask that keeps every pixel
+    HBITMAP mask = CreateBitmap(size, size, 1, 1, zeros.data());
+    ICONINFO info{TRUE, 0, 0, mask, picture};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(mask);
+    DeleteObject(picture);
+    return icon;
+}
+
 COLORREF BitmapPixel(HBITMAP bitmap, int x, int y) {
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, bitmap);
@@ -465,6 +487,24 @@ TEST_F(ButtonExTest, ImagesAreOwnedReplacedAndReleased) {
     SendMessageW(button, BM_SETDONTCLICK, 0, 0);
     EXPECT_EQ(GetObjectType(second), 0u);
     EXPECT_EQ(GetButtonExState(button).bitmap, nullptr);
+
+    // An icon given with its size is drawn at that size, centred; the icon it replaces is destroyed.
+    HWND iconic = Make(L"", BxIcon | BxPictureOnly, 3);
+    const HICON blue = MakeIcon(16, RGB(0, 0, 255)), green = MakeIcon(16, RGB(0, 160, 0));
+    SendMessageW(iconic, BxmSetIcon, 16, reinterpret_cast<LPARAM>(blue));
+    EXPECT_EQ(GetButtonExState(iconic).iconSize.cx, 16);
+    EXPECT_EQ(GetButtonExState(iconic).iconSize.cy, 16);
+    Canvas withIcon(kW, kH);
+    Paint(iconic, withIcon);
+    EXPECT_EQ(withIcon.At(kW / 2 - 8, kH / 2), RGB(0, 0, 255)) << "the icon's left column";
+    EXPECT_EQ(withIcon.At(kW / 2 + 7, kH / 2), RGB(0, 0, 255)) << "the icon's right column";
+    EXPECT_EQ(withIcon.At(kW / 2 + 8, kH / 2), GetSysColor(COLOR_BTNFACE)) << "nothing drawn beside the icon";
+    SendMessageW(iconic, BxmSetIcon, 16, reinterpret_cast<LPARAM>(green));
+    ICONINFO info{};
+    EXPECT_FALSE(GetIconInfo(blue, &info)) << "the replaced icon is destroyed";
+    SendMessageW(iconic, BM_SETDONTCLICK, IMAGE_ICON, 0);
+    EXPECT_EQ(GetButtonExState(iconic).icon, nullptr);
+    EXPECT_EQ(GetButtonExState(iconic).iconSize.cx, 0);
 
     // The caption: kept and repainted for captioned buttons, never kept for picture-only ones.
     SetWindowTextW(button, L"Ignored");
