@@ -117,9 +117,15 @@ DWORD RunRegistryEditor(const std::wstring &arguments) {
     std::wstring commandLine = L"\"" + program + L"\" " + arguments;
     STARTUPINFOW startup{sizeof(startup)};
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return static_cast<DWORD>(-1);
+    // Under a loaded parallel run Wine now and then fails to start a program at all: a start is tried three
+    // times before it counts as failed (an import run twice writes the same data).
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        if (attempt) Sleep(200);
+        started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                 &startup, &process);
+    }
+    if (!started) return static_cast<DWORD>(-1);
     nv::UniqueKernelHandle processHandle(process.hProcess), threadHandle(process.hThread);
     DWORD code = STILL_ACTIVE;
     if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
