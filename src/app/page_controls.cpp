@@ -63,6 +63,21 @@ HWND CreateGroupBox(int id, const wchar_t *title) {
     return CreatePageControl(WC_BUTTONW, title, BS_GROUPBOX, id);
 }
 
+HIMAGELIST SmallIconList(int firstIcon, int count, int grow, int fallbackIcon) {
+    const auto load = [](int id) {
+        return static_cast<HICON>(
+            LoadImageW(App().instance, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    };
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, count, grow);
+    for (int i = 0; i < count && images; ++i) {
+        HICON icon = load(firstIcon + i);
+        if (!icon && fallbackIcon) icon = load(fallbackIcon);
+        ImageList_AddIcon(images, icon);
+        if (icon) DestroyIcon(icon);
+    }
+    return images;
+}
+
 HWND CreateReportList(int id, DWORD style, DWORD extendedStyle, const wchar_t *section,
                       std::initializer_list<ListColumn> columns) {
     const AppState &app = App();

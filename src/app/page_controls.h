@@ -36,6 +36,9 @@ struct ListColumn {
     int width;
     int format = LVCFMT_LEFT;
 };
+// A list's small images: the program's 16 x 16 icons firstIcon, firstIcon + 1 ... (count of them) in that
+// order, with room to grow by `grow`; a missing icon is replaced by the program's icon fallbackIcon (0: none).
+HIMAGELIST SmallIconList(int firstIcon, int count, int grow, int fallbackIcon = 0);
 // A hidden report list view with columns headed by language texts of one section.
 HWND CreateReportList(int id, DWORD style, DWORD extendedStyle, const wchar_t *section,
                       std::initializer_list<ListColumn> columns);

@@ -279,14 +279,7 @@ void SearchTheWeb() {
 }
 
 HIMAGELIST GroupImages() {
-    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 16, 0);
-    for (int i = 0; i < 16; ++i) {
-        HICON icon = static_cast<HICON>(LoadImageW(App().instance, MAKEINTRESOURCEW(IDI_AUTOSTART_GROUP_FIRST + i),
-                                                   IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
-        ImageList_AddIcon(images, icon);
-        if (icon) DestroyIcon(icon);
-    }
-    return images;
+    return SmallIconList(IDI_AUTOSTART_GROUP_FIRST, 16, 0);
 }
 
 } // namespace
@@ -312,11 +305,7 @@ void CreateAutostartTab() {
         std::wstring header = LanguageText(L"TWEAK", 73);
         column.pszText = header.data();
         ListView_SetColumn(list, 4, &column);
-        HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 64);
-        HICON row = static_cast<HICON>(
-            LoadImageW(App().instance, MAKEINTRESOURCEW(IDI_AUTOSTART_ROW), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
-        ImageList_AddIcon(images, row);
-        if (row) DestroyIcon(row);
+        HIMAGELIST images = SmallIconList(IDI_AUTOSTART_ROW, 1, 64);
         ListView_SetImageList(list, images, LVSIL_SMALL);
         g.icons.Attach(images);
         ListView_SetImageList(list, GroupImages(), LVSIL_GROUPHEADER);

@@ -171,12 +171,7 @@ void CreateProcessesTab(std::vector<int> &controls) {
                                  {{25, 70}, {26, 150}, {27, 130, LVCFMT_RIGHT}, {28, 400}, {47, 400}, {168, 400}});
     if (list) {
         // Image 0 stands for a process whose program has no icon; programs' icons follow as they are found.
-        HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 16, 16);
-        if (HICON icon = static_cast<HICON>(
-                LoadImageW(App().instance, MAKEINTRESOURCEW(IDI_PROCESS_ROW), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR))) {
-            ImageList_AddIcon(images, icon);
-            DestroyIcon(icon);
-        }
+        HIMAGELIST images = SmallIconList(IDI_PROCESS_ROW, 1, 16);
         ListView_SetImageList(list, images, LVSIL_SMALL);
         g.icons.Attach(images);
         SetWindowSubclass(list, ListProc, 0, 0);

@@ -233,13 +233,7 @@ void CreateServicesTab(std::vector<int> &controls) {
                                  LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER, L"STRT",
                                  {{42, 60}, {43, 100}, {44, 200}, {45, 120}, {46, 120}, {47, 700}, {48, 400}});
     if (list) {
-        HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 0);
-        if (HICON icon = static_cast<HICON>(
-                LoadImageW(App().instance, MAKEINTRESOURCEW(IDI_SERVICE_ROW), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR))) {
-            ImageList_AddIcon(images, icon);
-            DestroyIcon(icon);
-        }
-        ListView_SetImageList(list, images, LVSIL_SMALL);
+        ListView_SetImageList(list, SmallIconList(IDI_SERVICE_ROW, 1, 0), LVSIL_SMALL);
         SetWindowSubclass(list, ListProc, 0, 0);
     }
     for (int id : {IDC_SERVICES_SUMMARY, IDC_SERVICES_DESCRIPTION, IDC_SERVICES_PATH})

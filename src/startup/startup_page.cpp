@@ -172,17 +172,7 @@ bool ShowingStartupTab(int tab) {
 }
 
 HIMAGELIST MakeLocationImages(int grow) {
-    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 16, grow);
-    for (int i = 0; i < 14; ++i) {
-        HICON icon = static_cast<HICON>(LoadImageW(App().instance, MAKEINTRESOURCEW(IDI_STARTUP_LOCATION_FIRST + i),
-                                                   IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
-        if (!icon)
-            icon = static_cast<HICON>(
-                LoadImageW(App().instance, MAKEINTRESOURCEW(IDI_NORVANE_SMALL), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
-        ImageList_AddIcon(images, icon);
-        if (icon) DestroyIcon(icon);
-    }
-    return images;
+    return SmallIconList(IDI_STARTUP_LOCATION_FIRST, 14, grow, IDI_NORVANE_SMALL);
 }
 
 bool LocationTicked(int location) {

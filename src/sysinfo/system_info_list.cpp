@@ -1,5 +1,6 @@
 #include "sysinfo/system_info_list.h"
 #include "app/app_state.h"
+#include "app/page_controls.h"
 #include "app/settings.h"
 #include "app/system_status.h"
 #include "app/worker_messages.h"
@@ -55,13 +56,7 @@ bool StartSystemInfoCollection(bool withProbes) {
 void FillSystemList(HWND list, const SystemInfo &info) {
     if (!list) return;
     if (!ListView_GetImageList(list, LVSIL_SMALL)) {
-        HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
-        if (HICON icon = static_cast<HICON>(
-                LoadImageW(App().instance, MAKEINTRESOURCEW(kListIcon), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR))) {
-            ImageList_AddIcon(images, icon);
-            DestroyIcon(icon);
-        }
-        ListView_SetImageList(list, images, LVSIL_SMALL);
+        ListView_SetImageList(list, SmallIconList(kListIcon, 1, 1), LVSIL_SMALL);
     }
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     ListView_DeleteAllItems(list);
