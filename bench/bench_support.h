@@ -1,7 +1,7 @@
 // What the benchmark programs share: the median of several runs, the time of one piece of work, and the
 // program started in the benchmark's own process.
 #pragma once
-#include "app/startup.h"
+#include "shell/startup.h"
 #include <windows.h>
 #include <cstdio>
 #include <string>

@@ -6,10 +6,9 @@
 // host's duplicate finders.
 //   dup_search_bench FOLDER GROUPFILE [RUNS]
 #include "bench_support.h"
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/ask.h"
-#include "app/pages.h"
-#include "app/startup.h"
+#include "shell/startup.h"
 #include "duplicates/duplicates_page_parts.h"
 #include "duplicates/duplicates_search.h"
 #include "platform/files.h"
@@ -79,7 +78,7 @@ size_t EngineSearch(const std::wstring &root) {
 
 // Search pressed on the page; done when the worker's last message has been handled.
 size_t PageSearch() {
-    SendMessageW(nv::App().mainWindow, WM_COMMAND, MAKEWPARAM(IDC_DUP_SEARCH, BN_CLICKED), 0);
+    SendMessageW(nv::Host().mainWindow, WM_COMMAND, MAKEWPARAM(IDC_DUP_SEARCH, BN_CLICKED), 0);
     while (nv::dup::DupWorkerBusy()) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -159,6 +158,6 @@ int wmain(int argc, wchar_t **argv) {
     std::printf("limit_with_identity_ms %.1f\n", Median(identity));
     std::printf("limit_ms %.1f\nengine_ms %.1f\npage_ms %.1f\n", Median(limit), Median(engine), Median(page));
     std::printf("engine/limit %.2f\npage/limit %.2f\n", Median(engine) / Median(limit), Median(page) / Median(limit));
-    DestroyWindow(nv::App().mainWindow);
+    DestroyWindow(nv::Host().mainWindow);
     return pageRows == grouped ? 0 : 3;
 }

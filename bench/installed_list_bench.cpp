@@ -9,7 +9,7 @@
 #include "platform/handles.h"
 #include "platform/registry.h"
 #include "platform/shell_link.h"
-#include "uninstaller/installed_software.h"
+#include "app/installed_software.h"
 #include <shellapi.h>
 #include <cstdio>
 #include <string>

@@ -4,9 +4,8 @@
 // messages), several runs each, interleaved, medians printed.
 //   junk_scan_bench FOLDER [RUNS]
 #include "bench_support.h"
-#include "app/app_state.h"
-#include "app/pages.h"
-#include "app/startup.h"
+#include "app/page_host.h"
+#include "shell/startup.h"
 #include "junkfiles/junk_scan.h"
 #include "junkfiles/junk_scan_page.h"
 #include "platform/handles.h"
@@ -97,7 +96,7 @@ size_t EngineOnThread(const std::wstring &root) {
 
 // Scan pressed on the page; done when the worker's last message has been handled.
 size_t PageScan() {
-    SendMessageW(nv::App().mainWindow, WM_COMMAND, MAKEWPARAM(IDC_JUNK_SCAN, BN_CLICKED), 0);
+    SendMessageW(nv::Host().mainWindow, WM_COMMAND, MAKEWPARAM(IDC_JUNK_SCAN, BN_CLICKED), 0);
     while (nv::junk::ScanPageBusy()) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -148,6 +147,6 @@ int wmain(int argc, wchar_t **argv) {
     std::printf("engine/walk %.2f\npage/walk %.2f\npage/engine %.2f\npage/engine_thread %.2f\n",
                 Median(engine) / Median(walk), Median(page) / Median(walk), Median(page) / Median(engine),
                 Median(page) / Median(engineThread));
-    DestroyWindow(nv::App().mainWindow);
+    DestroyWindow(nv::Host().mainWindow);
     return pageRows == rows ? 0 : 3;
 }

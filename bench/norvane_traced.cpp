@@ -6,9 +6,9 @@
 // mark, a blank line after each run) and runs the message loop as usual. Each mark also goes to
 // OutputDebugString and, as the name of an event it asks for, to the wineserver's trace (a server started
 // with WINEDEBUG=+server), which then shows the server calls of each step.
-#include "app/app_state.h"
-#include "app/startup.h"
-#include "app/startup_trace.h"
+#include "app/page_host.h"
+#include "shell/startup.h"
+#include "shell/startup_trace.h"
 #include <windows.h>
 #include <cstdio>
 #include <string>
@@ -46,7 +46,7 @@ HHOOK g_showHook = nullptr;
 
 LRESULT CALLBACK ShowHook(int code, WPARAM wParam, LPARAM lParam) {
     const auto *sent = reinterpret_cast<const CWPSTRUCT *>(lParam);
-    if (code >= 0 && sent->hwnd == nv::App().mainWindow && sent->message == WM_WINDOWPOSCHANGED &&
+    if (code >= 0 && sent->hwnd == nv::Host().mainWindow && sent->message == WM_WINDOWPOSCHANGED &&
         (reinterpret_cast<const WINDOWPOS *>(sent->lParam)->flags & SWP_SHOWWINDOW)) {
         Note("22 main window visible");
         UnhookWindowsHookEx(std::exchange(g_showHook, nullptr));
@@ -79,7 +79,7 @@ void WriteMarks() {
 // Dispatches what start-up left in the queue, noting the first paint of the main window and the moment the
 // queue is first empty (Windows sends WM_PAINT only then, so every window has painted).
 void PumpUntilIdle() {
-    HWND main = nv::App().mainWindow;
+    HWND main = nv::Host().mainWindow;
     bool painted = false;
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

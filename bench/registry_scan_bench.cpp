@@ -7,9 +7,8 @@
 //   registry_scan_bench --list     (every finding of a full scan of this registry, one per line; no fixture)
 #include "bench_support.h"
 #include "registry_bench_fixture.h"
-#include "app/app_state.h"
-#include "app/pages.h"
-#include "app/startup.h"
+#include "app/page_host.h"
+#include "shell/startup.h"
 #include "platform/handles.h"
 #include "platform/registry.h"
 #include "registrycleaner/registry_scan.h"
@@ -64,7 +63,7 @@ std::wstring PrepareProgramFolder() {
 }
 
 size_t PageScan() {
-    SendMessageW(nv::App().mainWindow, WM_COMMAND, MAKEWPARAM(IDC_REG_SCAN, BN_CLICKED), 0);
+    SendMessageW(nv::Host().mainWindow, WM_COMMAND, MAKEWPARAM(IDC_REG_SCAN, BN_CLICKED), 0);
     while (nv::regclean::ScanTabBusy()) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -129,6 +128,6 @@ int wmain(int argc, wchar_t **argv) {
                 Median(full), Median(walks), Median(page));
     std::printf("full/plain %.2f (goal: at most 1.3)\nwalks/plain %.2f\npage/full %.2f\n", Median(full) / Median(walk),
                 Median(walks) / Median(walk), Median(page) / Median(full));
-    DestroyWindow(nv::App().mainWindow);
+    DestroyWindow(nv::Host().mainWindow);
     return pageRows == rows ? 0 : 3;
 }

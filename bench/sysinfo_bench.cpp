@@ -6,7 +6,6 @@
 //    the same count without its early stop (what every home visit cost before).
 //   sysinfo_bench [RUNS]
 #include "bench_support.h"
-#include "app/system_status.h"
 #include "platform/handles.h"
 #include "platform/registry.h"
 #include "sysinfo/system_info.h"

@@ -1,6 +1,6 @@
 // Size texts, program starts, the pickers, the busy bar and Registry Editor at a key.
 #include "app/helpers.h"
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/ask.h"
 #include "platform/files.h"
 #include "platform/launch.h"
@@ -87,14 +87,14 @@ bool RunProgram(const std::wstring &file, const std::wstring &parameters, const 
     request.parameters = parameters;
     request.verb = verb;
     request.directory = folder;
-    request.owner = App().mainWindow;
+    request.owner = Host().mainWindow;
     request.show = SW_SHOWNORMAL;
     request.extended = true;
     return Launch(request).started();
 }
 
 bool OpenRowPath(int listControlId, int column) {
-    HWND list = GetDlgItem(App().mainWindow, listControlId);
+    HWND list = GetDlgItem(Host().mainWindow, listControlId);
     if (!list) return false;
     int row = ListView_GetNextItem(list, -1, LVNI_SELECTED);
     if (row < 0) row = 0;
@@ -115,7 +115,7 @@ bool OpenRowPath(int listControlId, int column) {
 std::optional<std::wstring> BrowseForFolder(const std::wstring &title) {
     ComScope com;
     BROWSEINFOW info{};
-    info.hwndOwner = App().mainWindow;
+    info.hwndOwner = Host().mainWindow;
     info.lpszTitle = title.c_str();
     info.ulFlags = BIF_NEWDIALOGSTYLE | BIF_EDITBOX | BIF_RETURNONLYFSDIRS;
     PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
@@ -130,7 +130,7 @@ std::optional<std::wstring> BrowseForFolder(const std::wstring &title) {
 std::optional<std::wstring> ChooseExistingFile(const std::wstring &title) {
     std::vector<wchar_t> path(kProgramFileChars, L'\0');
     OPENFILENAMEW ofn{sizeof(ofn)};
-    ofn.hwndOwner = App().mainWindow;
+    ofn.hwndOwner = Host().mainWindow;
     ofn.lpstrFilter = L"All Files (*.*)\0*.*\0";
     ofn.lpstrFile = path.data();
     ofn.nMaxFile = static_cast<DWORD>(path.size());
@@ -143,14 +143,14 @@ std::optional<std::wstring> ChooseExistingFile(const std::wstring &title) {
 void ChooseProgramFile(int mode) {
     const std::optional<std::wstring> path = ChooseExistingFile(L"Select a file to execute");
     if (mode == 0) {
-        SetDlgItemTextW(App().mainWindow, kSetupPathField, path.value_or(L"").c_str());
+        SetDlgItemTextW(Host().mainWindow, kSetupPathField, path.value_or(L"").c_str());
     } else if (mode == 1 && path) {
         RunProgram(*path, L"", L"", L"");
     }
 }
 
 void ShowBusyBar() {
-    const AppState &app = App();
+    const PageHost &app = Host();
     if (!app.mainWindow) return;
     RECT client{}, part{};
     GetClientRect(app.mainWindow, &client);

@@ -1,7 +1,5 @@
 #include "app/page_controls.h"
-#include "app/app_state.h"
-#include "app/menu.h"
-#include "app/pages.h"
+#include "app/page_host.h"
 #include "app/settings.h"
 #include "res/resource.h"
 #include "ui/button_ex.h"
@@ -12,11 +10,11 @@
 namespace nv {
 
 HWND MainControl(int id) {
-    return GetDlgItem(App().mainWindow, id);
+    return GetDlgItem(Host().mainWindow, id);
 }
 
 HWND CreatePageControl(const wchar_t *className, const std::wstring &text, DWORD style, int id, DWORD exStyle) {
-    const AppState &app = App();
+    const PageHost &app = Host();
     HWND control = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | style, 0, 0, 0, 0, app.mainWindow,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), app.instance, nullptr);
     if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(app.normalFont), FALSE);
@@ -37,7 +35,7 @@ void PlaceControl(int id, int x, int y, int width, int height) {
 }
 
 void LayoutScanFrame(int group, int list, int scan, int stop, std::initializer_list<int> buttons) {
-    const int w = App().extraWidth;
+    const int w = Host().extraWidth;
     PlaceControl(group, 116, 36, 703 + w, 228);
     PlaceControl(list, 126, 56, 590 + w, 198);
     PlaceControl(scan, 724 + w, 56, 88, 30);
@@ -50,7 +48,7 @@ void LayoutScanFrame(int group, int list, int scan, int stop, std::initializer_l
 }
 
 void CreatePageButtons(const wchar_t *section, std::initializer_list<PageButton> buttons) {
-    const AppState &app = App();
+    const PageHost &app = Host();
     for (const PageButton &info : buttons) {
         HWND button = CreateButtonEx(LanguageText(section, info.captionKey).c_str(),
                                      BxTabStop | static_cast<DWORD>(app.buttonLook) | (info.disabled ? WS_DISABLED : 0),
@@ -66,7 +64,7 @@ HWND CreateGroupBox(int id, const wchar_t *title) {
 HIMAGELIST SmallIconList(int firstIcon, int count, int grow, int fallbackIcon) {
     const auto load = [](int id) {
         return static_cast<HICON>(
-            LoadImageW(App().instance, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+            LoadImageW(Host().instance, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
     };
     HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, count, grow);
     for (int i = 0; i < count && images; ++i) {
@@ -80,7 +78,7 @@ HIMAGELIST SmallIconList(int firstIcon, int count, int grow, int fallbackIcon) {
 
 HWND CreateReportList(int id, DWORD style, DWORD extendedStyle, const wchar_t *section,
                       std::initializer_list<ListColumn> columns) {
-    const AppState &app = App();
+    const PageHost &app = Host();
     HWND list =
         CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_BORDER | WS_TABSTOP | LVS_REPORT | style, 0, 0, 0, 0,
                         app.mainWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), app.instance, nullptr);
@@ -110,6 +108,13 @@ void ShowListMenu(std::initializer_list<MenuEntry> entries, const wchar_t *title
     }
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     TrackListMenu(menu, screen, title);
+}
+
+void SetButtonIcon(HWND button, int iconId, int size) {
+    SendMessageW(button, BM_SETDONTCLICK, 1, 0); // the icon it had is released first
+    HICON icon = static_cast<HICON>(LoadImageW(Host().instance, MAKEINTRESOURCEW(iconId), IMAGE_ICON, size, size, 0));
+    // The icon is made at the size asked for: the button need not measure it.
+    SendMessageW(button, BxmSetIcon, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(icon));
 }
 
 } // namespace nv

@@ -30,6 +30,8 @@ struct PageButton {
 // ButtonExClass buttons, hidden, with captions and tooltips from one language section.
 void CreatePageButtons(const wchar_t *section, std::initializer_list<PageButton> buttons);
 HWND CreateGroupBox(int id, const wchar_t *title);
+// Gives a ButtonExClass button the icon resource at that size, releasing the icon it had.
+void SetButtonIcon(HWND button, int iconId, int size);
 
 struct ListColumn {
     int headerKey;

@@ -1,4 +1,5 @@
 #include "app/path_rules.h"
+#include "platform/strings.h"
 #include <algorithm>
 
 namespace nv {
@@ -6,12 +7,6 @@ namespace nv {
 namespace {
 
 constexpr DWORD kExpandChars = 1000;
-
-wchar_t FoldCase(wchar_t c) {
-    if (c < 0x80) return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - (L'a' - L'A')) : c;
-    return static_cast<wchar_t>(
-        reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(c)))));
-}
 
 size_t FindNoCase(std::wstring_view text, std::wstring_view what) {
     if (what.empty() || text.size() < what.size()) return std::wstring_view::npos;

@@ -1,5 +1,5 @@
 #include "app/rule_list_view.h"
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/ask.h"
 #include "app/rule_list.h"
 #include "app/settings.h"
@@ -28,7 +28,7 @@ void LoadPlainRuleList(HWND list, const wchar_t *section) {
 }
 
 bool RemoveSelectedRuleRows(HWND list, const wchar_t *section) {
-    const HWND owner = App().mainWindow;
+    const HWND owner = Host().mainWindow;
     if (!list || ListView_GetSelectedCount(list) == 0) {
         Ask(owner, LanguageText(L"CLEANUN", 7), LanguageText(L"CLEANUN", 8), MB_OK | MB_ICONWARNING);
         return false;

@@ -1,6 +1,6 @@
 // Ending a process, restarting Windows and the help file.
 #include "app/helpers.h"
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/ask.h"
 #include "app/paths.h"
 #include "app/settings.h"
@@ -45,7 +45,7 @@ bool HasVisibleWindow(DWORD processId) {
 
 // Waits for the process to end; on the thread of the main window its messages are handled meanwhile.
 bool WaitForEnd(HANDLE process, DWORD timeoutMs) {
-    HWND window = App().mainWindow;
+    HWND window = Host().mainWindow;
     const bool uiThread = window && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
     if (!uiThread) return WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0;
     WaitForProcessHandlingMessages(process, window, timeoutMs);
@@ -72,7 +72,7 @@ int CloseProcess(DWORD processId, const std::wstring &exeName, const Opener &ope
     if (WaitForEnd(process.get(), kEndProcessWaitMs)) return Ended;
     if (HasVisibleWindow(processId)) {
         const std::wstring question = FormatText(LanguageText(L"STRT", 32000), {exeName});
-        if (Ask(App().mainWindow, question, LanguageText(L"STRT", 1), MB_YESNO | MB_ICONWARNING) != IDYES)
+        if (Ask(Host().mainWindow, question, LanguageText(L"STRT", 1), MB_YESNO | MB_ICONWARNING) != IDYES)
             return EndKept;
         if (WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) return Ended; // closed while asked
     }

@@ -1,6 +1,5 @@
 #include "app/tab_page.h"
-#include "app/app_state.h"
-#include "app/main_window.h"
+#include "app/page_host.h"
 #include "app/settings.h"
 #include <string>
 
@@ -20,7 +19,7 @@ int ShownTab(const TabPage &page) {
 } // namespace
 
 HWND CreateTabPage(TabPage &page) {
-    const AppState &app = App();
+    const PageHost &app = Host();
     const TabSize size = page.tabs.empty() ? TabSize{} : page.tabs.front().size;
     HWND tab = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP, page.origin.x,
                                page.origin.y, size.width, size.height, app.mainWindow,
@@ -41,7 +40,7 @@ HWND CreateTabPage(TabPage &page) {
 }
 
 HWND TabControlOf(const TabPage &page) {
-    return GetDlgItem(App().mainWindow, page.controlId);
+    return GetDlgItem(Host().mainWindow, page.controlId);
 }
 
 void ShowTabPage(TabPage &page, bool show) {
@@ -61,7 +60,7 @@ void LayoutTabPage(const TabPage &page) {
     HWND tab = TabControlOf(page);
     if (!tab || page.tabs.empty()) return;
     const TabSize &size = page.tabs[ShownTab(page)].size;
-    const AppState &app = App();
+    const PageHost &app = Host();
     PlaceControl(tab, page.origin.x, page.origin.y, size.width + app.extraWidth,
                  size.height + (size.growsDown ? app.extraHeight : 0));
 }
@@ -85,7 +84,7 @@ bool IsTabChange(const TabPage &page, const NMHDR *header) {
 
 void ShowControls(const std::vector<int> &ids, bool show) {
     for (int id : ids) {
-        if (HWND control = GetDlgItem(App().mainWindow, id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
+        if (HWND control = GetDlgItem(Host().mainWindow, id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
     }
 }
 

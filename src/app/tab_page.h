@@ -2,7 +2,7 @@
 // sized per tab for the window's extra size, with the status texts of the tab that is shown.
 #pragma once
 #include <windows.h>
-#include "app/pages.h"
+#include "app/page_host.h"
 #include <commctrl.h>
 #include <initializer_list>
 #include <vector>

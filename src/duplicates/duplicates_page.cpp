@@ -1,16 +1,14 @@
 // The Duplicate finder page: three tabs for the search folders, the results and the options, with the
 // page's buttons in a column at the right. The folder list keeps its rows in DUPLICATEFOLDERS ("1" or "0"
 // for the tick, then the path), the options in DFOPTIONS.
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/page_controls.h"
 #include "app/ask.h"
 #include "app/helpers.h"
-#include "app/main_window.h"
-#include "app/menu.h"
 #include "app/settings.h"
 #include "app/tab_page.h"
 #include "app/text_format.h"
-#include "app/tool_pages.h"
+#include "duplicates/duplicates_page.h"
 #include "app/workers.h"
 #include "duplicates/duplicates_page_parts.h"
 #include "res/resource.h"
@@ -170,7 +168,7 @@ INT_PTR CALLBACK AddManuallyProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 void AddManually() {
     std::wstring text;
-    if (DialogBoxParamW(App().instance, L"IDD_DFADDMANUALLY", App().mainWindow, AddManuallyProc,
+    if (DialogBoxParamW(Host().instance, L"IDD_DFADDMANUALLY", Host().mainWindow, AddManuallyProc,
                         reinterpret_cast<LPARAM>(&text)) != IDOK)
         return;
     const size_t first = text.find_first_not_of(L" \t");
@@ -181,10 +179,10 @@ void AddManually() {
 void RemoveFolders() {
     HWND list = DupControl(IDC_DUP_FOLDERS);
     if (ListView_GetSelectedCount(list) == 0) {
-        Ask(App().mainWindow, LanguageText(L"REG", 149), LanguageText(L"REG", 150), MB_OK | MB_ICONWARNING);
+        Ask(Host().mainWindow, LanguageText(L"REG", 149), LanguageText(L"REG", 150), MB_OK | MB_ICONWARNING);
         return;
     }
-    if (Ask(App().mainWindow, LanguageText(L"FILE", 85), LanguageText(L"FILE", 86), MB_YESNO | MB_ICONQUESTION) !=
+    if (Ask(Host().mainWindow, LanguageText(L"FILE", 85), LanguageText(L"FILE", 86), MB_YESNO | MB_ICONQUESTION) !=
         IDYES)
         return;
     std::vector<FolderRow> rows = ListedFolderRows(), kept;
@@ -195,7 +193,7 @@ void RemoveFolders() {
 }
 
 void RemoveAllFolders() {
-    if (Ask(App().mainWindow, LanguageText(L"DUP", 9), LanguageText(L"REG", 1), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (Ask(Host().mainWindow, LanguageText(L"DUP", 9), LanguageText(L"REG", 1), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     WriteSettingSection(kFolderSection, L"");
     LoadFolderList();
@@ -237,7 +235,7 @@ std::wstring MoveLabel() {
 
 void LoadOptions() {
     const int mode = ReadSettingInt(kOptionSection, L"Remove", 1);
-    CheckRadioButton(App().mainWindow, IDC_DUP_REMOVE_RECYCLE, IDC_DUP_REMOVE_MOVE,
+    CheckRadioButton(Host().mainWindow, IDC_DUP_REMOVE_RECYCLE, IDC_DUP_REMOVE_MOVE,
                      mode >= 1 && mode <= 3 ? IDC_DUP_REMOVE_RECYCLE + mode - 1 : 0);
     SetWindowTextW(DupControl(IDC_DUP_REMOVE_MOVE), MoveLabel().c_str());
     SetWindowTextW(DupControl(IDC_DUP_SIZE), ReadSettingText(kOptionSection, L"Size", L"0", 64).c_str());
@@ -262,7 +260,7 @@ void Search() {
     for (const FolderRow &row : rows)
         if (row.ticked) request.folders.push_back(row.path);
     if (rows.empty() || request.folders.empty()) {
-        Ask(App().mainWindow, LanguageText(L"DUP", rows.empty() ? 50 : 52),
+        Ask(Host().mainWindow, LanguageText(L"DUP", rows.empty() ? 50 : 52),
             LanguageText(L"DUP", rows.empty() ? 49 : 51), MB_OK | MB_ICONWARNING);
         return;
     }
@@ -278,7 +276,7 @@ void Search() {
 
 void Create() {
     CreateTabPage(g_tabs);
-    const AppState &app = App();
+    const PageHost &app = Host();
     g.search.store(ScanStates::Idle);
     RegisterWorkerState(g.search);
     for (const ButtonInfo &info : kPageButtons) {
@@ -309,7 +307,7 @@ void Create() {
     CreatePageControl(PROGRESS_CLASSW, L"", 0, IDC_DUP_ITEM_BAR);
     SendMessageW(DupControl(IDC_DUP_STEP_BAR), PBM_SETRANGE32, 0, 9);
     CreatePageControl(WC_BUTTONW, LanguageText(L"FILE", 36), BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP,
-                IDC_DUP_REMOVE_RECYCLE);
+                      IDC_DUP_REMOVE_RECYCLE);
     CreatePageControl(WC_BUTTONW, LanguageText(L"FILE", 37), BS_AUTORADIOBUTTON, IDC_DUP_REMOVE_DELETE);
     CreatePageControl(WC_BUTTONW, L"", BS_AUTORADIOBUTTON, IDC_DUP_REMOVE_MOVE);
     CreatePageControl(WC_STATICW, LanguageText(L"DUP", 34), SS_LEFT, IDC_DUP_SIZE_LABEL);
@@ -345,7 +343,7 @@ void Create() {
 
 void Layout() {
     LayoutTabPage(g_tabs);
-    const int w = App().extraWidth, h = App().extraHeight;
+    const int w = Host().extraWidth, h = Host().extraHeight;
     // Tab contents below the tab strip; the button column at the right of the tabs.
     Place(IDC_DUP_SEARCH_GROUP, 116, 36, 580 + w, 512 + h);
     Place(IDC_DUP_FOLDERS_GROUP, 124, 52, 564 + w, 300 + h);
@@ -402,7 +400,7 @@ void Command(WORD id, WORD code) {
         ShowResultsMenu(at, false);
         return;
     }
-    case IDC_DUP_HELP: OpenHelp(App().mainWindow, 28); return;
+    case IDC_DUP_HELP: OpenHelp(Host().mainWindow, 28); return;
     case IDC_DUP_FOLDER_ADD:
         if (g.search.load() == ScanStates::Idle)
             if (const auto folder = BrowseForFolder(LanguageText(L"DUP", 8))) AddFolder(*folder);
@@ -457,16 +455,16 @@ bool ContextMenu(HWND control, POINT screen) {
 } // namespace
 
 HWND DupControl(int id) {
-    return GetDlgItem(App().mainWindow, id);
+    return GetDlgItem(Host().mainWindow, id);
 }
 
 bool ShowingDupTab(int tab) {
-    return App().currentPage == DuplicatesPage && g_tabs.shownTab == tab;
+    return Host().currentPage == DuplicatesPage && g_tabs.shownTab == tab;
 }
 
 void SelectDupTab(int tab) {
     TabCtrl_SetCurSel(TabControlOf(g_tabs), tab);
-    if (App().currentPage == DuplicatesPage) ShowTab(true);
+    if (Host().currentPage == DuplicatesPage) ShowTab(true);
 }
 
 ScanState &SearchState() {
@@ -480,7 +478,7 @@ void SyncDupButtons() {
     for (int id : {IDC_DUP_REMOVE_TICKED, IDC_DUP_REMOVE_SELECTED, IDC_DUP_MENU})
         EnableWindow(DupControl(id), results && onResults);
     EnableWindow(DupControl(IDC_DUP_SEARCH), !DupWorkerBusy());
-    if (App().currentPage == DuplicatesPage) {
+    if (Host().currentPage == DuplicatesPage) {
         ShowWindow(DupControl(IDC_DUP_SEARCH), running ? SW_HIDE : SW_SHOWNA);
         ShowWindow(DupControl(IDC_DUP_STOP), running ? SW_SHOWNA : SW_HIDE);
     }

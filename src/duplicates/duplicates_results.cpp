@@ -2,12 +2,9 @@
 // and hands over the groups at its end, and the removal of ticked or selected files, which reports what
 // became of every file. The workers reach the page only through messages posted to the results list, so
 // the user-interface thread never waits for a worker.
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
-#include "app/main_window.h"
-#include "app/menu.h"
-#include "app/pages.h"
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "app/workers.h"
@@ -238,12 +235,12 @@ void OnSearchEnd(SearchOutcome *outcome) {
     SyncDupButtons();
     if (!outcome || stopped) return;
     if (!outcome->totals.dropped.empty())
-        Ask(App().mainWindow,
+        Ask(Host().mainWindow,
             FormatText(LanguageText(L"DUP", 73), {static_cast<long long>(outcome->totals.dropped.size())}),
             LanguageText(L"DUP", 51), MB_OK | MB_ICONINFORMATION);
-    if (App().currentPage == DuplicatesPage) {
+    if (Host().currentPage == DuplicatesPage) {
         SelectDupTab(ResultsTab);
-        Ask(App().mainWindow,
+        Ask(Host().mainWindow,
             FormatText(LanguageText(L"DUP", 70),
                        {static_cast<long long>(outcome->totals.groups), static_cast<long long>(ResultRowCount())}),
             LanguageText(L"DUP", 69), MB_OK | MB_ICONINFORMATION);
@@ -270,7 +267,7 @@ void OnRemoveEnd() {
     SetResultsStatus(ListedText());
     SyncDupButtons();
     if (g.notRemoved)
-        Ask(App().mainWindow, FormatText(LanguageText(L"DUP", 71), {static_cast<long long>(g.notRemoved)}),
+        Ask(Host().mainWindow, FormatText(LanguageText(L"DUP", 71), {static_cast<long long>(g.notRemoved)}),
             LanguageText(L"DUP", 51), MB_OK | MB_ICONWARNING);
 }
 
@@ -334,7 +331,7 @@ const Row *ChosenRow(bool firstWhenNone) {
 } // namespace
 
 void CreateResults() {
-    const AppState &app = App();
+    const PageHost &app = Host();
     g = ResultsState{};
     HWND list = CreateWindowExW(
         0, WC_LISTVIEWW, L"", WS_CHILD | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL, 0, 0,
@@ -364,7 +361,7 @@ void CreateResults() {
 }
 
 void LayoutResults() {
-    const AppState &app = App();
+    const PageHost &app = Host();
     SetWindowPos(DupControl(IDC_DUP_RESULTS_GROUP), nullptr, 116, 36, 580 + app.extraWidth, 512 + app.extraHeight,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowPos(List(), nullptr, 124, 54, 564 + app.extraWidth, 486 + app.extraHeight, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -418,7 +415,7 @@ void RemoveResults(bool ticked) {
         job.files.push_back(row->file);
         if (firstName.empty()) firstName = row->file.name;
     }
-    const HWND owner = App().mainWindow;
+    const HWND owner = Host().mainWindow;
     if (job.files.empty()) {
         Ask(owner, LanguageText(L"DUP", ticked ? 60 : 62), LanguageText(L"DUP", 51), MB_OK | MB_ICONWARNING);
         return;

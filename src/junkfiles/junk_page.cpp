@@ -1,6 +1,6 @@
 // The Junk Files page: six tabs for the scan, the three rule lists, the options and the broken shortcuts.
 #include "junkfiles/junk_page_parts.h"
-#include "app/tool_pages.h"
+#include "junkfiles/junk_page.h"
 #include "app/workers.h"
 #include "res/resource.h"
 

@@ -2,8 +2,7 @@
 // batches, and remove all / remove selected, which report what became of every item. The list is a
 // virtual list view over the page's own rows; the workers reach it only through messages posted to it,
 // so the user-interface thread never waits for a worker.
-#include "app/menu.h"
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
 #include "app/settings.h"
@@ -257,7 +256,7 @@ LRESULT CALLBACK ResultsProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
             if (current) SendMessageW(ProgressBar(), PBM_STEPIT, 0, 0);
             break;
         case kOutOfMemoryMessage:
-            if (current) Ask(App().mainWindow, L"No free memory.", L"Error 23", MB_OK | MB_ICONERROR);
+            if (current) Ask(Host().mainWindow, L"No free memory.", L"Error 23", MB_OK | MB_ICONERROR);
             break;
         case kScanEndMessage:
             if (auto totals = TakePayload<JunkScanTotals>(lParam); current) OnScanEnd(list, totals.get());
@@ -364,7 +363,7 @@ std::vector<int> ChosenWithRowsBelow(const std::vector<int> &chosen) {
 } // namespace
 
 void CreateResultsList() {
-    const AppState &app = App();
+    const PageHost &app = Host();
     g.rows.clear();
     g.ids.clear();
     g.busy = false;
@@ -402,7 +401,7 @@ void CreateResultsList() {
 }
 
 void LayoutResultsList() {
-    const AppState &app = App();
+    const PageHost &app = Host();
     if (HWND list = ResultsList())
         SetWindowPos(list, nullptr, 108, 312, 719 + app.extraWidth, 248 + app.extraHeight,
                      SWP_NOZORDER | SWP_NOACTIVATE);
@@ -410,7 +409,7 @@ void LayoutResultsList() {
 
 void ResetResultColumns() {
     HWND list = ResultsList();
-    const int widths[] = {170, 80, 115, 1024 + App().extraWidth};
+    const int widths[] = {170, 80, 115, 1024 + Host().extraWidth};
     for (int i = 0; i < 4; ++i)
         ListView_SetColumnWidth(list, i, widths[i]);
 }
@@ -457,10 +456,10 @@ void StartRemoval(bool all) {
     job.moveFolder = options.folder;
     // Moving needs a folder to move to; without one nothing is touched and the user is told why.
     if (job.mode == RemoveMode::MoveToFolder && (job.moveFolder.empty() || !IsDirectoryPath(job.moveFolder))) {
-        Ask(App().mainWindow, LanguageText(L"FILE", 118), LanguageText(L"FILE", 86), MB_OK | MB_ICONWARNING);
+        Ask(Host().mainWindow, LanguageText(L"FILE", 118), LanguageText(L"FILE", 86), MB_OK | MB_ICONWARNING);
         return;
     }
-    if (options.confirm && Ask(App().mainWindow, LanguageText(L"FILE", 96), LanguageText(L"FILE", 86),
+    if (options.confirm && Ask(Host().mainWindow, LanguageText(L"FILE", 96), LanguageText(L"FILE", 86),
                                MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (g.busy || FileScanState().load() != ScanStates::Idle) return;

@@ -1,7 +1,7 @@
 // The rule editor IDD_FILETYPE: one text and its description, for adding or changing a file mask, a junk
 // folder or an exclusion. Masks and exclusions are written to their section key by key; the junk-folder
 // list is saved whole, since its built-in rows come first and are never stored.
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
 #include "app/page_controls.h"
@@ -54,7 +54,7 @@ void AddRule(RuleList list, const wchar_t *section, int titleKey, std::optional<
              int descriptionKey) {
     RuleEditorFields fields{LanguageText(L"FILE", titleKey), L"", LanguageText(L"FILE", descriptionKey)};
     if (browseTitleKey) fields.text = BrowseForFolder(LanguageText(L"FILE", *browseTitleKey)).value_or(L"");
-    if (!ShowRuleEditor(App().mainWindow, fields)) return;
+    if (!ShowRuleEditor(Host().mainWindow, fields)) return;
     WriteRuleKey(section, ListView_GetItemCount(RuleListView(list)), fields);
     LoadRuleList(list);
 }
@@ -63,7 +63,7 @@ void EditRule(RuleList list, const wchar_t *section, int titleKey) {
     const std::optional<SelectedRule> selected = SelectedRuleRow(list);
     if (!selected) return;
     RuleEditorFields fields{LanguageText(L"FILE", titleKey), selected->rule.text, selected->rule.description};
-    if (!ShowRuleEditor(App().mainWindow, fields)) return;
+    if (!ShowRuleEditor(Host().mainWindow, fields)) return;
     WriteRuleKey(section, selected->loadIndex, fields);
     LoadRuleList(list);
 }
@@ -71,7 +71,7 @@ void EditRule(RuleList list, const wchar_t *section, int titleKey) {
 void AddJunkFolder() {
     RuleEditorFields fields{LanguageText(L"FILE", 77), BrowseForFolder(LanguageText(L"FILE", 76)).value_or(L""),
                             LanguageText(L"FILE", 78), kJunkFolderTextLimit};
-    if (!ShowRuleEditor(App().mainWindow, fields) || fields.text.empty()) return;
+    if (!ShowRuleEditor(Host().mainWindow, fields) || fields.text.empty()) return;
     std::vector<JunkRule> rows = RuleListRows(RuleList::Folders, true);
     rows.push_back({true, fields.text, fields.description, false});
     SaveJunkFolders(rows);
@@ -82,13 +82,13 @@ void EditJunkFolder() {
     const std::optional<SelectedRule> selected = SelectedRuleRow(RuleList::Folders);
     if (!selected) return;
     if (selected->rule.builtIn) {
-        Ask(App().mainWindow, LanguageText(L"FILE", 80), LanguageText(L"FILE", 81), MB_OK | MB_ICONWARNING);
+        Ask(Host().mainWindow, LanguageText(L"FILE", 80), LanguageText(L"FILE", 81), MB_OK | MB_ICONWARNING);
         return;
     }
     RuleEditorFields fields{LanguageText(L"FILE", 79), selected->rule.text, selected->rule.description,
                             kJunkFolderTextLimit};
     // An empty path would make the scan list the root of the current drive: the row keeps its folder.
-    if (!ShowRuleEditor(App().mainWindow, fields) || fields.text.empty()) return;
+    if (!ShowRuleEditor(Host().mainWindow, fields) || fields.text.empty()) return;
     std::vector<JunkRule> rows = RuleListRows(RuleList::Folders, true);
     if (selected->loadIndex < 0 || selected->loadIndex >= static_cast<int>(rows.size())) return;
     JunkRule &row = rows[static_cast<size_t>(selected->loadIndex)];
@@ -101,7 +101,7 @@ void EditJunkFolder() {
 } // namespace
 
 bool ShowRuleEditor(HWND owner, RuleEditorFields &fields) {
-    return DialogBoxParamW(App().instance, L"IDD_FILETYPE", owner, EditorProc, reinterpret_cast<LPARAM>(&fields)) ==
+    return DialogBoxParamW(Host().instance, L"IDD_FILETYPE", owner, EditorProc, reinterpret_cast<LPARAM>(&fields)) ==
            IDOK;
 }
 

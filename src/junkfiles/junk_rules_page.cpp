@@ -1,12 +1,10 @@
 // Tabs 1 to 4 of the Junk Files page: the file masks, the junk folders and the exclusions, each a list
 // with tick boxes and four buttons, and the options of the removal and the scan.
 #include "junkfiles/junk_rules_page.h"
-#include "app/menu.h"
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/page_controls.h"
 #include "app/ask.h"
 #include "app/helpers.h"
-#include "app/pages.h"
 #include "app/settings.h"
 #include "junkfiles/junk_page_parts.h"
 #include "platform/file_removal.h"
@@ -118,24 +116,25 @@ const OptionBox kOptionBoxes[] = {
 constexpr int kRemoveRadios[] = {IDC_REMOVE_RECYCLE, IDC_REMOVE_DELETE, IDC_REMOVE_MOVE};
 
 HWND Control(int id) {
-    return GetDlgItem(App().mainWindow, id);
+    return GetDlgItem(Host().mainWindow, id);
 }
 
 void MakeButton(int id, int textKey, bool enabled) {
     HWND button = CreateButtonEx(LanguageText(L"FILE", textKey).c_str(),
-                                 BxTabStop | static_cast<DWORD>(App().buttonLook) | (enabled ? 0 : WS_DISABLED), 0, 0,
-                                 0, 0, App().mainWindow, id);
-    if (button) SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(App().normalFont), FALSE);
+                                 BxTabStop | static_cast<DWORD>(Host().buttonLook) | (enabled ? 0 : WS_DISABLED), 0, 0,
+                                 0, 0, Host().mainWindow, id);
+    if (button) SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(Host().normalFont), FALSE);
 }
 
 void MakeListView(const ListInfo &info) {
-    HWND view = CreatePageControl(WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, info.listId);
+    HWND view =
+        CreatePageControl(WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, info.listId);
     if (!view) return;
     ListView_SetExtendedListViewStyle(view, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
     const int size = GetSystemMetrics(SM_CXSMICON);
     HIMAGELIST images = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 1, 1);
     if (HICON icon = static_cast<HICON>(
-            LoadImageW(App().instance, MAKEINTRESOURCEW(info.iconId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR))) {
+            LoadImageW(Host().instance, MAKEINTRESOURCEW(info.iconId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR))) {
         ImageList_AddIcon(images, icon);
         DestroyIcon(icon);
     }
@@ -210,7 +209,7 @@ const wchar_t *SectionOf(RuleList list) {
 void RemoveRuleRows(RuleList list) {
     HWND view = RuleListView(list);
     if (ListView_GetSelectedCount(view) == 0) return;
-    if (Ask(App().mainWindow, LanguageText(L"FILE", 85), LanguageText(L"FILE", 86), MB_YESNO | MB_ICONQUESTION) !=
+    if (Ask(Host().mainWindow, LanguageText(L"FILE", 85), LanguageText(L"FILE", 86), MB_YESNO | MB_ICONQUESTION) !=
         IDYES)
         return;
     for (int row = ListView_GetNextItem(view, -1, LVNI_SELECTED); row >= 0;
@@ -227,14 +226,14 @@ void RemoveJunkFolderRows() {
     for (int row = ListView_GetNextItem(view, -1, LVNI_SELECTED); row >= 0;
          row = ListView_GetNextItem(view, row - 1, LVNI_SELECTED)) {
         if (CellText(view, row, 2) == kBuiltInMark) {
-            Ask(App().mainWindow, LanguageText(L"FILE", 83), LanguageText(L"FILE", 84), MB_OK | MB_ICONWARNING);
+            Ask(Host().mainWindow, LanguageText(L"FILE", 83), LanguageText(L"FILE", 84), MB_OK | MB_ICONWARNING);
             // Rows taken out before it come back: the list shows what the settings hold.
             if (asked) LoadRuleList(RuleList::Folders);
             return;
         }
         if (!asked) {
             asked = true;
-            if (Ask(App().mainWindow, LanguageText(L"FILE", 85), LanguageText(L"FILE", 86),
+            if (Ask(Host().mainWindow, LanguageText(L"FILE", 85), LanguageText(L"FILE", 86),
                     MB_YESNO | MB_ICONQUESTION) != IDYES)
                 return;
         }
@@ -246,7 +245,7 @@ void RemoveJunkFolderRows() {
 }
 
 void RestoreDefaults(RuleList list) {
-    const HWND owner = App().mainWindow;
+    const HWND owner = Host().mainWindow;
     bool ran = false;
     switch (list) {
     case RuleList::Masks: ran = RestoreRuleDefaults(kMaskSection, kMaskDefaults, true, owner); break;
@@ -325,7 +324,8 @@ bool OptionCommand(WORD id) {
 void CreateOptions() {
     CreatePageControl(L"BUTTON", LanguageText(L"FILE", 63), BS_GROUPBOX, IDC_OPTIONS_GROUP);
     const JunkFilesOptions options = ReadJunkFilesOptions();
-    CreatePageControl(L"BUTTON", LanguageText(L"FILE", 36), BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, IDC_REMOVE_RECYCLE);
+    CreatePageControl(L"BUTTON", LanguageText(L"FILE", 36), BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
+                      IDC_REMOVE_RECYCLE);
     CreatePageControl(L"BUTTON", LanguageText(L"FILE", 37), BS_AUTORADIOBUTTON, IDC_REMOVE_DELETE);
     CreatePageControl(L"BUTTON", MoveLabel(options.folder), BS_AUTORADIOBUTTON, IDC_REMOVE_MOVE);
     const RemoveMode mode = RemoveModeFromSetting(options.remove);
@@ -333,8 +333,8 @@ void CreateOptions() {
                      : mode == RemoveMode::MoveToFolder    ? IDC_REMOVE_MOVE
                                                            : IDC_REMOVE_RECYCLE);
     for (const OptionBox &box : kOptionBoxes) {
-        HWND check =
-            CreatePageControl(L"BUTTON", LanguageText(L"FILE", box.textKey), BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, box.id);
+        HWND check = CreatePageControl(L"BUTTON", LanguageText(L"FILE", box.textKey),
+                                       BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, box.id);
         // A missing key is shown unticked, also for Confirm, whose removal default is to ask.
         Button_SetCheck(check, ReadSettingInt(kJunkOptionSection, box.key, 0) == 1 ? BST_CHECKED : BST_UNCHECKED);
     }
@@ -350,7 +350,7 @@ void Place(int id, int x, int y, int w, int h) {
 }
 
 void Layout() {
-    const int w = App().extraWidth;
+    const int w = Host().extraWidth;
     for (const ListInfo &info : kLists) {
         Place(info.groupId, 116, 34, 703 + w, 228);
         Place(info.listId, 126, 54, 540 + w, 198);
@@ -394,7 +394,7 @@ bool Command(WORD id, WORD code) {
 void StoreTick(const ListInfo &info, const NMLISTVIEW &change) {
     if (change.iItem < 0 || !(change.uChanged & LVIF_STATE)) return;
     if (!((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK)) return;
-    if (g_loading[static_cast<int>(info.list)] || App().currentPage != JunkFilesPage) return;
+    if (g_loading[static_cast<int>(info.list)] || Host().currentPage != JunkFilesPage) return;
     const bool ticked = (change.uNewState & LVIS_STATEIMAGEMASK) != INDEXTOSTATEIMAGEMASK(1);
     const int index = LoadIndexOf(change.hdr.hwndFrom, change.iItem);
     if (index < 0) return;

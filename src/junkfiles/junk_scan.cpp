@@ -17,13 +17,6 @@ std::wstring Upper(std::wstring_view text) {
     return upper;
 }
 
-// Every name of a drive is matched against every mask: plain ASCII, nearly all of them, folds without a call.
-wchar_t FoldCase(wchar_t c) {
-    if (c < 0x80) return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - (L'a' - L'A')) : c;
-    return static_cast<wchar_t>(
-        reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(c)))));
-}
-
 // A junk folder is walked only from a full path: a relative one would be taken from the program's
 // current folder, which the user never chose.
 bool IsFullPath(const std::wstring &path) {

@@ -1,9 +1,8 @@
 // The scan tab of the Junk Files page: the drive list, Scan and Stop, the result buttons and the progress
 // bar. The results list and the workers that fill and empty it are in junk_results.cpp.
 #include "junkfiles/junk_scan_page.h"
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/helpers.h"
-#include "app/main_window.h"
 #include "app/page_controls.h"
 #include "app/settings.h"
 #include "junkfiles/junk_page_parts.h"
@@ -39,7 +38,7 @@ int DriveIcon(int type) {
 }
 
 HWND MakeDriveList() {
-    const AppState &app = App();
+    const PageHost &app = Host();
     HWND list = CreateReportList(IDC_JUNK_DRIVES, LVS_SHOWSELALWAYS | LVS_SINGLESEL,
                                  LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER, L"FILE",
                                  {{1, 90}, {2, 130}, {3, 200}, {4, 102, LVCFMT_RIGHT}, {5, 102, LVCFMT_RIGHT}});
@@ -112,7 +111,7 @@ void OnDriveItemChanged(const NMLISTVIEW *change) {
     const UINT oldImage = (change->uOldState & LVIS_STATEIMAGEMASK) >> 12;
     if (newImage == oldImage || newImage == 0) return;
     // Workers refill the list while they run: only a tick the user gives to an idle page is the choice.
-    if (g.fillingDrives || !JunkWorkersIdle() || App().currentPage != JunkFilesPage) return;
+    if (g.fillingDrives || !JunkWorkersIdle() || Host().currentPage != JunkFilesPage) return;
     if (const wchar_t letter = DriveLetterOf(change->hdr.hwndFrom, change->iItem))
         StoreDriveTick(kScanDriveSection, letter, newImage != 1);
 }
@@ -151,7 +150,7 @@ void ShowDriveMenu(POINT screen) {
 // ---- the part's operations ----
 
 void Create() {
-    const AppState &app = App();
+    const PageHost &app = Host();
     g.status1.clear();
     CreateGroupBox(IDC_JUNK_SCAN_GROUP, ReadLanguageText(L"FILE", 59));
     CreatePageButtons(L"FILE", {{IDC_JUNK_SCAN, 6, 0, false},
@@ -211,7 +210,7 @@ bool Command(WORD id, WORD code) {
         ShowResultsMenu(at, false);
         return true;
     }
-    case IDC_JUNK_HELP: OpenHelp(App().mainWindow, JunkTabs().shownTab == ShortcutsTab ? 11 : 10); return true;
+    case IDC_JUNK_HELP: OpenHelp(Host().mainWindow, JunkTabs().shownTab == ShortcutsTab ? 11 : 10); return true;
     case IDM_JUNK_DRIVE_PROPERTIES: RunOnSelectedDrive(L"properties"); return true;
     case IDM_JUNK_DRIVE_EXPLORE: RunOnSelectedDrive(L"explore"); return true;
     case IDM_JUNK_DRIVE_REFRESH: RefreshDriveLists(); return true;
@@ -246,16 +245,16 @@ bool ContextMenu(HWND control, POINT screen) {
 // ---- what the results side shares ----
 
 HWND PageControl(int id) {
-    return GetDlgItem(App().mainWindow, id);
+    return GetDlgItem(Host().mainWindow, id);
 }
 
 bool ShowingTab(int tab) {
-    return App().currentPage == JunkFilesPage && JunkTabs().shownTab == tab;
+    return Host().currentPage == JunkFilesPage && JunkTabs().shownTab == tab;
 }
 
 void SetScanStatus(const std::wstring &text) {
     g.status1 = text;
-    if (App().currentPage == JunkFilesPage && JunkTabs().shownTab != ShortcutsTab) SetStatusText(1, text.c_str());
+    if (Host().currentPage == JunkFilesPage && JunkTabs().shownTab != ShortcutsTab) SetStatusText(1, text.c_str());
 }
 
 const std::wstring &ScanStatus() {
@@ -263,11 +262,11 @@ const std::wstring &ScanStatus() {
 }
 
 void SetScanStatus0(const std::wstring &text) {
-    if (App().currentPage == JunkFilesPage && JunkTabs().shownTab != ShortcutsTab) SetStatusText(0, text.c_str());
+    if (Host().currentPage == JunkFilesPage && JunkTabs().shownTab != ShortcutsTab) SetStatusText(0, text.c_str());
 }
 
 void ShowScanProgress(bool show) {
-    const bool visible = show && App().currentPage == JunkFilesPage && JunkTabs().shownTab != ShortcutsTab;
+    const bool visible = show && Host().currentPage == JunkFilesPage && JunkTabs().shownTab != ShortcutsTab;
     if (HWND bar = PageControl(IDC_JUNK_PROGRESS)) ShowWindow(bar, visible ? SW_SHOWNA : SW_HIDE);
 }
 

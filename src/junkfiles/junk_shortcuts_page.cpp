@@ -2,15 +2,13 @@
 // is gone, the removal of all or the selected ones, and the choice between the user's shell folders and
 // the ticked drives. The scan and the removals run on worker threads of their own; everything they show
 // is done on the user-interface thread through a message of the shortcut list.
-#include "app/menu.h"
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/page_controls.h"
 #include "app/ask.h"
 #include "app/helpers.h"
-#include "app/main_window.h"
 #include "app/settings.h"
 #include "app/text_format.h"
-#include "app/tool_pages.h"
+#include "junkfiles/junk_page.h"
 #include "app/workers.h"
 #include "junkfiles/junk_page_parts.h"
 #include "junkfiles/junk_rules.h"
@@ -45,7 +43,7 @@ constexpr int kColumnWidths[] = {490, 180, 104};
 std::wstring g_statusText;
 
 HWND Control(int id) {
-    return GetDlgItem(App().mainWindow, id);
+    return GetDlgItem(Host().mainWindow, id);
 }
 HWND List() {
     return Control(IDC_SHORTCUT_LIST);
@@ -61,7 +59,7 @@ void Show(int id, bool show) {
 }
 
 bool OnShortcutTab() {
-    return App().currentPage == JunkFilesPage && JunkTabs().shownTab == ShortcutsTab;
+    return Host().currentPage == JunkFilesPage && JunkTabs().shownTab == ShortcutsTab;
 }
 
 LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
@@ -129,8 +127,8 @@ void SelectFirstRow() {
 // An empty list is disabled and its first two columns share the window's extra width.
 void DisableEmptyList() {
     Enable({IDC_SHORTCUT_REMOVE_ALL, IDC_SHORTCUT_REMOVE_SELECTED, IDC_SHORTCUT_MENU, IDC_SHORTCUT_LIST}, false);
-    ListView_SetColumnWidth(List(), 0, 395 + App().extraWidth / 2);
-    ListView_SetColumnWidth(List(), 1, 180 + App().extraWidth / 2);
+    ListView_SetColumnWidth(List(), 0, 395 + Host().extraWidth / 2);
+    ListView_SetColumnWidth(List(), 1, 180 + Host().extraWidth / 2);
 }
 
 // After a scan or a removal: buttons for the rows that are listed, or an empty, disabled list.
@@ -215,7 +213,7 @@ void ScanWorker(WorkerScope, ShortcutScanRequest request) {
     };
     sink.row = [](ShortcutRow &&row) { OnUiThread([&] { AddRow(row); }); };
     sink.outOfMemory = [] {
-        OnUiThread([] { Ask(App().mainWindow, L"No free memory.", L"Error 23", MB_OK | MB_ICONERROR); });
+        OnUiThread([] { Ask(Host().mainWindow, L"No free memory.", L"Error 23", MB_OK | MB_ICONERROR); });
     };
     ShortcutScanTotals totals;
     bool failed = false;
@@ -316,12 +314,12 @@ void StartRemoval(bool all) {
     const JunkFilesOptions options = ReadJunkFilesOptions();
     if (RemoveModeFromSetting(options.remove) == RemoveMode::MoveToFolder &&
         (options.folder.empty() || !IsDirectoryPath(options.folder))) {
-        Ask(App().mainWindow, LanguageText(L"FILE", 118), LanguageText(L"FILE", 86), MB_OK | MB_ICONWARNING);
+        Ask(Host().mainWindow, LanguageText(L"FILE", 118), LanguageText(L"FILE", 86), MB_OK | MB_ICONWARNING);
         return;
     }
     // Shortcut removal asks only when the user asked for questions (no Confirm key: no question).
     if (ReadSettingInt(kJunkOptionSection, L"Confirm", 0) == 1 &&
-        Ask(App().mainWindow, LanguageText(L"FILE", all ? 104 : 106), LanguageText(L"FILE", 86),
+        Ask(Host().mainWindow, LanguageText(L"FILE", all ? 104 : 106), LanguageText(L"FILE", 86),
             MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     request.mode = RemoveModeFromSetting(options.remove);
@@ -387,7 +385,7 @@ constexpr Place kPlaces[] = {
 };
 
 void Layout() {
-    const AppState &app = App();
+    const PageHost &app = Host();
     for (const Place &place : kPlaces)
         if (HWND control = Control(place.id))
             SetWindowPos(control, nullptr, place.x + (place.movesRight ? app.extraWidth : 0), place.y,
@@ -396,8 +394,8 @@ void Layout() {
 }
 
 void MakeButton(int id, int caption, int tooltip, bool enabled) {
-    HWND button = CreateButtonEx(LanguageText(L"FILE", caption).c_str(), BxShowFocus | BxTabStop | App().buttonLook, 0,
-                                 0, 0, 0, App().mainWindow, id);
+    HWND button = CreateButtonEx(LanguageText(L"FILE", caption).c_str(), BxShowFocus | BxTabStop | Host().buttonLook, 0,
+                                 0, 0, 0, Host().mainWindow, id);
     if (!button) return;
     SetButtonTooltip(button, LanguageText(L"FILE", tooltip).c_str());
     EnableWindow(button, enabled);
@@ -411,11 +409,11 @@ void Create() {
     MakeButton(IDC_SHORTCUT_REMOVE_SELECTED, 12, 51, false);
     MakeButton(IDC_SHORTCUT_MENU, 14, 52, false);
     CreatePageControl(WC_BUTTONW, L"", BS_GROUPBOX, IDC_SHORTCUT_DESKTOP_FRAME);
-    HWND box =
-        CreatePageControl(WC_BUTTONW, LanguageText(L"FILE", 46), BS_CHECKBOX | BS_MULTILINE | WS_TABSTOP, IDC_SHORTCUT_DESKTOP);
+    HWND box = CreatePageControl(WC_BUTTONW, LanguageText(L"FILE", 46), BS_CHECKBOX | BS_MULTILINE | WS_TABSTOP,
+                                 IDC_SHORTCUT_DESKTOP);
     if (box) SendMessageW(box, BM_SETCHECK, ReadJunkFilesOptions().shortcutDesktop ? BST_CHECKED : 0, 0);
-    HWND list = CreatePageControl(WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP | WS_DISABLED,
-                          IDC_SHORTCUT_LIST);
+    HWND list = CreatePageControl(
+        WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP | WS_DISABLED, IDC_SHORTCUT_LIST);
     if (list) {
         ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
         const int headers[] = {47, 48, 116};

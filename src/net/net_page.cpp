@@ -1,7 +1,7 @@
 // The Network Tuning page: three tabs for the network commands, the TCP/IP values and the advanced values,
 // with the page's buttons in a column at the right.
 #include "app/tab_page.h"
-#include "app/tool_pages.h"
+#include "net/net_page.h"
 #include "res/resource.h"
 
 namespace nv {

@@ -1,7 +1,7 @@
 // The Privacy Cleaner page: four tabs for the traces of use, control points, the shredder and favorites.
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/tab_page.h"
-#include "app/tool_pages.h"
+#include "privacy/privacy_page.h"
 #include "privacy/shredder_page.h"
 #include "res/resource.h"
 
@@ -52,7 +52,7 @@ LRESULT Notify(NMHDR *header) {
 } // namespace
 
 bool ShowingShredderTab() {
-    return App().currentPage == PrivacyPage && g_tabs.shownTab == kShredderTab;
+    return Host().currentPage == PrivacyPage && g_tabs.shownTab == kShredderTab;
 }
 
 } // namespace privacy

@@ -1,8 +1,7 @@
 #include "privacy/shredder_page.h"
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
-#include "app/main_window.h"
 #include "app/page_controls.h"
 #include "app/settings.h"
 #include "app/text_format.h"
@@ -46,7 +45,7 @@ ShredderState g;
 ScanState g_wipe{ScanStates::Idle};
 
 HWND Control(int id) {
-    return GetDlgItem(App().mainWindow, id);
+    return GetDlgItem(Host().mainWindow, id);
 }
 HWND List() {
     return Control(IDC_SHRED_LIST);
@@ -214,7 +213,7 @@ void AddFile() {
     wchar_t path[1024] = L"";
     const std::wstring title = LanguageText(L"PRVCY", 94);
     OPENFILENAMEW request{sizeof(request)};
-    request.hwndOwner = App().mainWindow;
+    request.hwndOwner = Host().mainWindow;
     request.lpstrFilter = L"All files (*.*)\0*.*\0";
     request.lpstrFile = path;
     request.nMaxFile = 1024;
@@ -226,7 +225,7 @@ void AddFile() {
     UniqueFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file || !HandleResolvesTo(file.get(), path) || !GetFileAttributesExW(path, GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        Ask(App().mainWindow, LanguageText(L"PRVCY", 95), LanguageText(L"PRVCY", 96), MB_OK | MB_ICONWARNING);
+        Ask(Host().mainWindow, LanguageText(L"PRVCY", 95), LanguageText(L"PRVCY", 96), MB_OK | MB_ICONWARNING);
         return;
     }
     std::vector<ShredRow> rows{{path, (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow}};
@@ -245,7 +244,7 @@ void AddFolder() {
 void RemoveSelected() {
     HWND list = List();
     if (ListView_GetSelectedCount(list) == 0) {
-        Ask(App().mainWindow, LanguageText(L"PRVCY", 84), LanguageText(L"PRVCY", 85), MB_OK | MB_ICONWARNING);
+        Ask(Host().mainWindow, LanguageText(L"PRVCY", 84), LanguageText(L"PRVCY", 85), MB_OK | MB_ICONWARNING);
         return;
     }
     for (int row = ListView_GetItemCount(list) - 1; row >= 0; --row) {
@@ -259,10 +258,10 @@ void RemoveSelected() {
 void Shred() {
     if (g.busy) return;
     if (g.rows.empty()) {
-        Ask(App().mainWindow, LanguageText(L"PRVCY", 99), LanguageText(L"PRVCY", 100), MB_OK | MB_ICONWARNING);
+        Ask(Host().mainWindow, LanguageText(L"PRVCY", 99), LanguageText(L"PRVCY", 100), MB_OK | MB_ICONWARNING);
         return;
     }
-    if (Ask(App().mainWindow, LanguageText(L"PRVCY", 101), LanguageText(L"PRVCY", 89), MB_YESNO | MB_ICONQUESTION) !=
+    if (Ask(Host().mainWindow, LanguageText(L"PRVCY", 101), LanguageText(L"PRVCY", 89), MB_YESNO | MB_ICONQUESTION) !=
         IDYES)
         return;
     std::vector<std::wstring> paths;
@@ -294,7 +293,7 @@ void StartWipe() {
     if (!iswalpha(letter)) return;
     const std::wstring root = std::wstring(1, letter) + L":\\";
     // The drive is full for as long as the wipe runs: the user is told before anything is written.
-    if (Ask(App().mainWindow, FormatText(LanguageText(L"PRVCY", 141), {root.substr(0, 2)}), LanguageText(L"PRVCY", 82),
+    if (Ask(Host().mainWindow, FormatText(LanguageText(L"PRVCY", 141), {root.substr(0, 2)}), LanguageText(L"PRVCY", 82),
             MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     g.wipeRoot = root;
@@ -400,7 +399,8 @@ void CreateShredderTab(std::vector<int> &tabControls) {
     }
     if (HWND drives = CreatePageControl(WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, IDC_WIPE_DRIVE))
         FillDriveChoice(drives);
-    if (HWND bar = CreatePageControl(PROGRESS_CLASSW, L"", 0, IDC_WIPE_PROGRESS)) SendMessageW(bar, PBM_SETRANGE32, 0, 100);
+    if (HWND bar = CreatePageControl(PROGRESS_CLASSW, L"", 0, IDC_WIPE_PROGRESS))
+        SendMessageW(bar, PBM_SETRANGE32, 0, 100);
     CreatePageControl(PROGRESS_CLASSW, L"", 0, kShredProgress);
     tabControls.insert(tabControls.end(), {IDC_SHRED_GROUP, IDC_SHRED_ADD_FILE, IDC_SHRED_ADD_FOLDER, IDC_SHRED_REMOVE,
                                            IDC_SHRED, IDC_SHRED_DELETE, IDC_SHRED_LIST, IDC_WIPE_GROUP, IDC_WIPE_DRIVE,
@@ -429,7 +429,7 @@ void ShredderStatus() {
 }
 
 void LayoutShredderTab() {
-    const AppState &app = App();
+    const PageHost &app = Host();
     for (const Place &place : kPlaces)
         PlaceControl(place.id, place.x, place.y + (place.movesDown ? app.extraHeight : 0),
                      place.width + (place.growsRight ? app.extraWidth : 0),

@@ -1,10 +1,9 @@
 // The backup tab of the Registry Cleaner page: the list of full registry backups and the list of undo sets,
 // with their buttons, double-clicks and context menus. What the commands do to the files is in
 // undo_store.cpp; this side asks, reports and keeps the lists in step with the folders.
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
-#include "app/main_window.h"
 #include "app/page_controls.h"
 #include "app/settings.h"
 #include "app/text_format.h"
@@ -13,7 +12,7 @@
 #include "registrycleaner/registry_scan_page.h"
 #include "app/undo_store.h"
 #include "res/resource.h"
-#include "uninstaller/installed_view.h"
+#include "app/installed_view.h"
 #include <commctrl.h>
 
 namespace nv::regclean {
@@ -31,7 +30,7 @@ HWND UndoSets() {
 }
 
 int Message(int textKey, int captionKey, UINT type) {
-    return Ask(App().mainWindow, LanguageText(L"REG", textKey), LanguageText(L"REG", captionKey), type);
+    return Ask(Host().mainWindow, LanguageText(L"REG", textKey), LanguageText(L"REG", captionKey), type);
 }
 
 void Warn(int textKey) {
@@ -83,7 +82,7 @@ void ReportKept(const std::vector<std::wstring> &kept) {
     std::wstring names;
     for (const std::wstring &name : kept)
         names += L"\n" + name;
-    Ask(App().mainWindow, FormatText(LanguageText(L"REG", 202), {names}), LanguageText(L"REG", 5),
+    Ask(Host().mainWindow, FormatText(LanguageText(L"REG", 202), {names}), LanguageText(L"REG", 5),
         MB_OK | MB_ICONWARNING);
 }
 
@@ -91,22 +90,22 @@ void ReportKept(const std::vector<std::wstring> &kept) {
 
 void BackUpNowCommand() {
     if (Message(0, 1, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-    const BackupOutcome outcome = BackUpNow(App().mainWindow);
+    const BackupOutcome outcome = BackUpNow(Host().mainWindow);
     RefreshBackupList();
     if (outcome.written)
-        Ask(App().mainWindow,
+        Ask(Host().mainWindow,
             FormatText(LanguageText(L"REG", 2), {outcome.fileName + L" \"HKEY_LOCAL_MACHINE\\SOFTWARE\""}),
             LanguageText(L"REG", 3), MB_OK | MB_ICONINFORMATION);
     else
-        Ask(App().mainWindow, FormatText(LanguageText(L"REG", 200), {outcome.fileName}), LanguageText(L"REG", 3),
+        Ask(Host().mainWindow, FormatText(LanguageText(L"REG", 200), {outcome.fileName}), LanguageText(L"REG", 3),
             MB_OK | MB_ICONERROR);
 }
 
 void RestoreBackupCommand() {
     const std::wstring name = FirstSelected(Backups());
     if (name.empty()) return Warn(4);
-    if (!RestoreBackup(name, App().mainWindow))
-        Ask(App().mainWindow, FormatText(LanguageText(L"REG", 205), {name}), LanguageText(L"REG", 5),
+    if (!RestoreBackup(name, Host().mainWindow))
+        Ask(Host().mainWindow, FormatText(LanguageText(L"REG", 205), {name}), LanguageText(L"REG", 5),
             MB_OK | MB_ICONWARNING);
     RefreshBackupList();
     // The restored keys may hold other vendors and products, and other uninstall entries.
@@ -135,7 +134,7 @@ void ViewBackupCommand() {
 class RestoreBar {
 public:
     explicit RestoreBar(int range) {
-        const AppState &app = App();
+        const PageHost &app = Host();
         RECT status{};
         if (app.statusBar) GetClientRect(app.statusBar, &status);
         bar_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0, 0, kRestoreBarWidth,
@@ -158,13 +157,13 @@ private:
 void UndoCommand() {
     const std::wstring name = FirstSelected(UndoSets());
     if (name.empty()) return Warn(124);
-    if (Ask(App().mainWindow, LanguageText(L"REG", 125) + name + L"?", LanguageText(L"REG", 1),
+    if (Ask(Host().mainWindow, LanguageText(L"REG", 125) + name + L"?", LanguageText(L"REG", 1),
             MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     RestoreOutcome outcome;
     {
         RestoreBar bar(static_cast<int>(UndoSetFiles(name).size()) + 1);
-        outcome = RestoreUndoSet(name, App().mainWindow, [&bar] { bar.Step(); });
+        outcome = RestoreUndoSet(name, Host().mainWindow, [&bar] { bar.Step(); });
     }
     uninst::RefreshInstalledList();
     if (outcome.files == 0) {
@@ -175,7 +174,7 @@ void UndoCommand() {
         std::wstring names;
         for (const std::wstring &file : outcome.failed)
             names += L"\n" + file;
-        Ask(App().mainWindow,
+        Ask(Host().mainWindow,
             FormatText(LanguageText(L"REG", 201),
                        {static_cast<long long>(outcome.failed.size()), static_cast<long long>(outcome.files), names}),
             LanguageText(L"REG", 127), MB_OK | MB_ICONERROR);
@@ -256,7 +255,7 @@ void CreateBackupTab(std::vector<int> &tabControls) {
 }
 
 void LayoutBackupTab() {
-    const int w = App().extraWidth, h = App().extraHeight;
+    const int w = Host().extraWidth, h = Host().extraHeight;
     PlaceControl(IDC_REG_BACKUP_GROUP, 116, 36, 814 + w, 224);
     PlaceControl(IDC_REG_BACKUPS, 126, 56, 680 + w, 194);
     PlaceControl(IDC_REG_UNDO_GROUP, 116, 268, 814 + w, 236 + h);
@@ -281,7 +280,7 @@ bool BackupTabCommand(WORD id) {
     case IDC_REG_DELETE_ALL_SETS: DeleteAllSetsCommand(); return true;
     case IDC_REG_DELETE_SETS: DeleteSetsCommand(); return true;
     case IDC_REG_EXPLORE_SET: ExploreSetCommand(); return true;
-    case IDC_REG_BACKUP_HELP: OpenHelp(App().mainWindow, 12); return true;
+    case IDC_REG_BACKUP_HELP: OpenHelp(Host().mainWindow, 12); return true;
     case IDM_REG_REFRESH_BACKUPS: RefreshBackupList(); return true;
     case IDM_REG_REFRESH_UNDO: RefreshUndoList(); return true;
     default: return false;

@@ -1,10 +1,9 @@
 // The options tab of the Registry Cleaner page: the key and file exclusion lists with the add dialog
 // CUADDREG, their removal and ticks, and the three option check boxes of SROPTIONS.
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
 #include "app/page_controls.h"
-#include "app/pages.h"
 #include "app/rule_list.h"
 #include "app/rule_list_view.h"
 #include "app/settings.h"
@@ -97,7 +96,7 @@ std::wstring SelectedFindingKey() {
 }
 
 void AddExclusion(const ExclusionList &info, std::wstring text) {
-    if (DialogBoxParamW(App().instance, L"CUADDREG", App().mainWindow, AddProc, reinterpret_cast<LPARAM>(&text)) !=
+    if (DialogBoxParamW(Host().instance, L"CUADDREG", Host().mainWindow, AddProc, reinterpret_cast<LPARAM>(&text)) !=
         IDOK)
         return;
     if (info.keys) text = FullToShortKeyText(text);
@@ -109,7 +108,7 @@ void AddExclusion(const ExclusionList &info, std::wstring text) {
 
 void ShowOptions() {
     for (const OptionBox &box : kOptions)
-        CheckDlgButton(App().mainWindow, box.id,
+        CheckDlgButton(Host().mainWindow, box.id,
                        ReadSettingInt(kOptionSection, box.key, 1) != 0 ? BST_CHECKED : BST_UNCHECKED);
 }
 
@@ -117,11 +116,11 @@ void ShowOptions() {
 void ToggleOption(const OptionBox &box) {
     const bool on = ReadSettingInt(kOptionSection, box.key, 1) == 0;
     WriteSettingText(kOptionSection, box.key, on ? L"1" : L"0");
-    CheckDlgButton(App().mainWindow, box.id, on ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(Host().mainWindow, box.id, on ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void StoreTick(const ExclusionList &info, const NMLISTVIEW &change) {
-    if (g_loading || App().currentPage != RegistryPage || change.iItem < 0 || !(change.uChanged & LVIF_STATE)) return;
+    if (g_loading || Host().currentPage != RegistryPage || change.iItem < 0 || !(change.uChanged & LVIF_STATE)) return;
     const UINT newImage = (change.uNewState & LVIS_STATEIMAGEMASK) >> 12;
     const UINT oldImage = (change.uOldState & LVIS_STATEIMAGEMASK) >> 12;
     if (newImage == oldImage || newImage == 0) return;
@@ -158,7 +157,7 @@ void CreateOptionsTab(std::vector<int> &tabControls) {
 }
 
 void LayoutOptionsTab() {
-    const int w = App().extraWidth, h = App().extraHeight;
+    const int w = Host().extraWidth, h = Host().extraHeight;
     for (int i = 0; i < 2; ++i) {
         const int top = 36 + 178 * i;
         PlaceControl(i == 0 ? IDC_REG_KEY_EXCL_GROUP : IDC_REG_FILE_EXCL_GROUP, 116, top, 814 + w, 170);
@@ -196,7 +195,7 @@ bool OptionsTabCommand(WORD id, WORD code) {
         return true;
     }
     if (id == IDC_REG_OPTIONS_HELP) {
-        OpenHelp(App().mainWindow, 12);
+        OpenHelp(Host().mainWindow, 12);
         return true;
     }
     return false;

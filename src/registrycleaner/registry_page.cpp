@@ -1,13 +1,13 @@
 // The Registry Cleaner page: six tabs for the scan, software keys, uninstall entries, search, backups and
 // options. The scan tab's controls and worker are in registry_scan_page.cpp, the backup and options tabs
 // in backup_tab.cpp and options_tab.cpp.
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/tab_page.h"
-#include "app/tool_pages.h"
+#include "registrycleaner/registry_page.h"
 #include "registrycleaner/registry_page_parts.h"
 #include "registrycleaner/registry_scan_page.h"
 #include "res/resource.h"
-#include "uninstaller/installed_view.h"
+#include "app/installed_view.h"
 
 namespace nv {
 
@@ -92,15 +92,15 @@ bool ContextMenu(HWND control, POINT screen) {
 } // namespace
 
 bool ShowingScanTab() {
-    return App().currentPage == RegistryPage && g_tabs.shownTab == 0;
+    return Host().currentPage == RegistryPage && g_tabs.shownTab == 0;
 }
 
 bool ShowingSoftwareTab() {
-    return App().currentPage == RegistryPage && g_tabs.shownTab == 1;
+    return Host().currentPage == RegistryPage && g_tabs.shownTab == 1;
 }
 
 bool ShowingSearchTab() {
-    return App().currentPage == RegistryPage && g_tabs.shownTab == 3;
+    return Host().currentPage == RegistryPage && g_tabs.shownTab == 3;
 }
 
 } // namespace regclean

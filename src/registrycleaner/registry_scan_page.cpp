@@ -2,12 +2,10 @@
 // findings; the scan worker reaches it only through messages posted to it, so the user-interface thread
 // never waits for the worker.
 #include "registrycleaner/registry_scan_page.h"
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
-#include "app/main_window.h"
 #include "app/page_controls.h"
-#include "app/pages.h"
 #include "app/rule_list.h"
 #include "app/settings.h"
 #include "app/text_format.h"
@@ -92,7 +90,7 @@ void SyncButtons() {
 void ResetColumns() {
     HWND list = Results();
     for (int i = 0; i < 3; ++i)
-        ListView_SetColumnWidth(list, i, kResultWidths[i] + App().extraWidth / 3);
+        ListView_SetColumnWidth(list, i, kResultWidths[i] + Host().extraWidth / 3);
 }
 
 // ---- the worker ----
@@ -158,7 +156,7 @@ void FixWorker(WorkerScope, HWND list, unsigned run, std::unique_ptr<FixRun> fix
 void ReportKeptEntries(const FixRun &fix) {
     const size_t unhandled = fix.rows.size() - std::min(fix.rows.size(), fix.outcomes.size());
     const std::wstring text = KeptEntriesText(fix.outcomes, unhandled, fix.undoFolder);
-    if (!text.empty()) Ask(App().mainWindow, text, LanguageText(L"REG", 1), MB_OK | MB_ICONWARNING);
+    if (!text.empty()) Ask(Host().mainWindow, text, LanguageText(L"REG", 1), MB_OK | MB_ICONWARNING);
 }
 
 void OnFixEnd(HWND list, const FixRun &fix) {
@@ -215,7 +213,7 @@ LRESULT CALLBACK ResultsProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
             break;
         case kOutOfMemoryMessage:
             if (current)
-                MessageBoxW(App().mainWindow, L"No free memory.",
+                MessageBoxW(Host().mainWindow, L"No free memory.",
                             (L"Error " + std::to_wstring(static_cast<int>(lParam))).c_str(), MB_OK | MB_ICONERROR);
             break;
         case kEndMessage:
@@ -297,12 +295,12 @@ void StartFix(bool all) {
     } else {
         fix->rows = SelectedRows();
         if (fix->rows.empty()) {
-            Ask(App().mainWindow, LanguageText(L"REG", 149), LanguageText(L"REG", 150), MB_OK | MB_ICONWARNING);
+            Ask(Host().mainWindow, LanguageText(L"REG", 149), LanguageText(L"REG", 150), MB_OK | MB_ICONWARNING);
             return;
         }
     }
     if (ReadSettingInt(kOptionSection, L"Confirm", 1) != 0 &&
-        Ask(App().mainWindow, LanguageText(L"REG", all ? 146 : 151), LanguageText(L"REG", 1),
+        Ask(Host().mainWindow, LanguageText(L"REG", all ? 146 : 151), LanguageText(L"REG", 1),
             MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     UndoSet set = NewUndoSet(L"Invalid");
@@ -373,7 +371,7 @@ void OnMethodChanged(const NMLISTVIEW *change) {
     const UINT oldImage = (change->uOldState & LVIS_STATEIMAGEMASK) >> 12;
     if (newImage == oldImage || newImage == 0) return;
     // Only a tick given while the scanner is idle is the user's lasting choice.
-    if (g.fillingMethods || g.busy || g_state.load() != ScanStates::Idle || App().currentPage != RegistryPage) return;
+    if (g.fillingMethods || g.busy || g_state.load() != ScanStates::Idle || Host().currentPage != RegistryPage) return;
     WriteSettingText(kMethodSection, std::to_wstring(change->iItem).c_str(), newImage == 2 ? L"1" : L"0");
 }
 
@@ -399,7 +397,7 @@ HIMAGELIST FamilyImages() {
     g.images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, kFamilyIcons, 0);
     for (int i = 0; i < kFamilyIcons; ++i) {
         HICON icon = static_cast<HICON>(
-            LoadImageW(App().instance, MAKEINTRESOURCEW(IDI_REG_FAMILY_FIRST + i), IMAGE_ICON, 16, 16, LR_SHARED));
+            LoadImageW(Host().instance, MAKEINTRESOURCEW(IDI_REG_FAMILY_FIRST + i), IMAGE_ICON, 16, 16, LR_SHARED));
         ImageList_AddIcon(g.images, icon ? icon : LoadIconW(nullptr, IDI_APPLICATION));
     }
     return g.images;
@@ -408,7 +406,7 @@ HIMAGELIST FamilyImages() {
 } // namespace
 
 void CreateScanTab(std::vector<int> &tabControls) {
-    const AppState &app = App();
+    const PageHost &app = Host();
     g.findings.clear();
     g.status1.clear();
     g.busy = false;
@@ -443,8 +441,8 @@ void CreateScanTab(std::vector<int> &tabControls) {
 void LayoutScanTab() {
     LayoutScanFrame(IDC_REG_SCAN_GROUP, IDC_REG_METHODS, IDC_REG_SCAN, IDC_REG_STOP,
                     {IDC_REG_FIX_ALL, IDC_REG_FIX_SELECTED, IDC_REG_OPEN_REGEDIT, IDC_REG_SCAN_HELP});
-    const int w = App().extraWidth;
-    PlaceControl(IDC_REG_RESULTS, 108, 312, 719 + w, 248 + App().extraHeight);
+    const int w = Host().extraWidth;
+    PlaceControl(IDC_REG_RESULTS, 108, 312, 719 + w, 248 + Host().extraHeight);
 }
 
 void ScanTabStatus() {
@@ -465,7 +463,7 @@ bool ScanTabCommand(WORD id, WORD code) {
     case IDC_REG_FIX_ALL: StartFix(true); return true;
     case IDC_REG_FIX_SELECTED: StartFix(false); return true;
     case IDC_REG_OPEN_REGEDIT: OpenSelectedInRegistryEditor(); return true;
-    case IDC_REG_SCAN_HELP: OpenHelp(App().mainWindow, 12); return true;
+    case IDC_REG_SCAN_HELP: OpenHelp(Host().mainWindow, 12); return true;
     default: return false;
     }
 }

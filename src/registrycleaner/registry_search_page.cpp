@@ -2,12 +2,10 @@
 // Stop, and the hit list (a virtual list view over the tab's own hits) with deletion and Registry Editor.
 // The search and the deletions run on workers of their own that reach the tab only through messages posted
 // to the hit list.
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
-#include "app/main_window.h"
 #include "app/page_controls.h"
-#include "app/pages.h"
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "app/worker_messages.h"
@@ -63,7 +61,7 @@ HWND Hits() {
 }
 
 bool Ticked(int id) {
-    return IsDlgButtonChecked(App().mainWindow, id) == BST_CHECKED;
+    return IsDlgButtonChecked(Host().mainWindow, id) == BST_CHECKED;
 }
 
 void SetStatus1(const std::wstring &text) {
@@ -98,7 +96,7 @@ void SyncButtons() {
 void SetColumns(const int (&widths)[4], bool grow) {
     HWND list = Hits();
     for (int i = 0; i < 4; ++i)
-        ListView_SetColumnWidth(list, i, widths[i] + (grow && i == 1 ? App().extraWidth : 0));
+        ListView_SetColumnWidth(list, i, widths[i] + (grow && i == 1 ? Host().extraWidth : 0));
 }
 
 void ShowHitCount(HWND list) {
@@ -146,9 +144,9 @@ void StartSearch() {
     HWND list = Hits();
     if (!list || g.busy || g_state.load() != ScanStates::Idle) return;
     RegistrySearchRequest request;
-    request.text = ItemText(App().mainWindow, IDC_REG_SEARCH_TEXT);
+    request.text = ItemText(Host().mainWindow, IDC_REG_SEARCH_TEXT);
     if (request.text.empty()) {
-        Ask(App().mainWindow, LanguageText(L"REG", 153), LanguageText(L"REG", 154), MB_OK | MB_ICONWARNING);
+        Ask(Host().mainWindow, LanguageText(L"REG", 153), LanguageText(L"REG", 154), MB_OK | MB_ICONWARNING);
         return;
     }
     for (int hive = 0; hive < kSearchHives; ++hive) {
@@ -209,7 +207,7 @@ void ReportLeftHits(const DeleteRun &removal) {
     AddKeptParagraph(text, protectedKeys, 211);
     AddKeptParagraph(text, vanished, 212);
     AddKeptParagraph(text, changed, 213);
-    if (!text.empty()) Ask(App().mainWindow, text, LanguageText(L"REG", 1), MB_OK | MB_ICONWARNING);
+    if (!text.empty()) Ask(Host().mainWindow, text, LanguageText(L"REG", 1), MB_OK | MB_ICONWARNING);
 }
 
 void OnDeleteEnd(HWND list, const DeleteRun &removal) {
@@ -263,12 +261,12 @@ void StartDelete(bool all) {
     } else {
         removal->rows = SelectedRows();
         if (removal->rows.empty()) {
-            Ask(App().mainWindow, LanguageText(L"REG", 149), LanguageText(L"REG", 150), MB_OK | MB_ICONWARNING);
+            Ask(Host().mainWindow, LanguageText(L"REG", 149), LanguageText(L"REG", 150), MB_OK | MB_ICONWARNING);
             return;
         }
     }
     // Deleting search hits is always confirmed: a search can list far more than the user looked at.
-    if (Ask(App().mainWindow, LanguageText(L"REG", all ? 146 : 151), LanguageText(L"REG", 1),
+    if (Ask(Host().mainWindow, LanguageText(L"REG", all ? 146 : 151), LanguageText(L"REG", 1),
             MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     UndoSet set = NewUndoSet(L"Search");
@@ -345,7 +343,7 @@ LRESULT CALLBACK HitsProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
             }
             break;
         case kOutOfMemoryMessage:
-            if (current) MessageBoxW(App().mainWindow, L"No free memory.", L"Error 23", MB_OK | MB_ICONERROR);
+            if (current) MessageBoxW(Host().mainWindow, L"No free memory.", L"Error 23", MB_OK | MB_ICONERROR);
             break;
         case kEndMessage:
             if (auto totals = TakePayload<RegistrySearchTotals>(lParam); current) OnEnd(list, totals.get());
@@ -365,7 +363,7 @@ HIMAGELIST HitImages() {
     g.images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 0);
     for (int id : kHitIcons) {
         HICON icon =
-            static_cast<HICON>(LoadImageW(App().instance, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, LR_SHARED));
+            static_cast<HICON>(LoadImageW(Host().instance, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, LR_SHARED));
         ImageList_AddIcon(g.images, icon ? icon : LoadIconW(nullptr, IDI_APPLICATION));
     }
     return g.images;
@@ -412,7 +410,7 @@ void CreateSearchTab(std::vector<int> &tabControls) {
 }
 
 void LayoutSearchTab() {
-    const int w = App().extraWidth, h = App().extraHeight;
+    const int w = Host().extraWidth, h = Host().extraHeight;
     PlaceControl(IDC_REG_SEARCH_GROUP, 116, 36, 814 + w, 104);
     PlaceControl(IDC_REG_SEARCH_TEXT, 126, 56, 680 + w, 24);
     PlaceControl(IDC_REG_SEARCH, 816 + w, 54, 104, 28);
@@ -443,7 +441,7 @@ bool SearchTabCommand(WORD id, WORD code) {
     case IDC_REG_SEARCH_DELETE_ALL: StartDelete(true); return true;
     case IDC_REG_SEARCH_DELETE_SELECTED: StartDelete(false); return true;
     case IDC_REG_SEARCH_OPEN: OpenSelectedInRegistryEditor(); return true;
-    case IDC_REG_SEARCH_HELP: OpenHelp(App().mainWindow, 12); return true;
+    case IDC_REG_SEARCH_HELP: OpenHelp(Host().mainWindow, 12); return true;
     default: return false;
     }
 }

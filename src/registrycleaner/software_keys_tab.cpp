@@ -1,11 +1,10 @@
 // The software keys tab of the Registry Cleaner page: the vendor/product list with ticks, filled and
 // emptied by workers that reach it only through messages posted to the list, find in list, delete ticked
 // with undo, refresh and Registry Editor.
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/ask.h"
-#include "app/dialogs.h"
+#include "app/find_dialog.h"
 #include "app/helpers.h"
-#include "app/main_window.h"
 #include "app/page_controls.h"
 #include "app/settings.h"
 #include "app/text_format.h"
@@ -120,7 +119,7 @@ void ReportLeftRows(const SoftwareRun &removal) {
     std::wstring text = KeptEntriesText(kept, unhandled, removal.undoFolder);
     AddKeptParagraph(text, vanished, 214);
     AddKeptParagraph(text, changed, 215);
-    if (!text.empty()) Ask(App().mainWindow, text, LanguageText(L"REG", 1), MB_OK | MB_ICONWARNING);
+    if (!text.empty()) Ask(Host().mainWindow, text, LanguageText(L"REG", 1), MB_OK | MB_ICONWARNING);
 }
 
 bool SameRow(const SoftwareKeyRow &a, const SoftwareKeyRow &b) {
@@ -182,14 +181,14 @@ void DeleteTicked() {
             removal->rows.push_back(g.rows[row]);
     const int ticked = static_cast<int>(removal->rows.size());
     if (ticked == 0) {
-        Ask(App().mainWindow, LanguageText(L"REG", 134), LanguageText(L"REG", 135), MB_OK | MB_ICONWARNING);
+        Ask(Host().mainWindow, LanguageText(L"REG", 134), LanguageText(L"REG", 135), MB_OK | MB_ICONWARNING);
         UndoSetsChanged();
         ShowCount();
         return;
     }
     if (ReadSettingInt(kOptionSection, L"Confirm", 1) != 0 &&
-        Ask(App().mainWindow, FormatText(LanguageText(L"REG", 133), {std::to_wstring(ticked)}), LanguageText(L"REG", 1),
-            MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        Ask(Host().mainWindow, FormatText(LanguageText(L"REG", 133), {std::to_wstring(ticked)}),
+            LanguageText(L"REG", 1), MB_YESNO | MB_ICONQUESTION) != IDYES) {
         ShowCount();
         return;
     }
@@ -235,7 +234,7 @@ void CreateSoftwareTab(std::vector<int> &tabControls) {
         if (!g.images) {
             g.images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 0);
             HICON icon =
-                static_cast<HICON>(LoadImageW(App().instance, MAKEINTRESOURCEW(20316), IMAGE_ICON, 16, 16, LR_SHARED));
+                static_cast<HICON>(LoadImageW(Host().instance, MAKEINTRESOURCEW(20316), IMAGE_ICON, 16, 16, LR_SHARED));
             ImageList_AddIcon(g.images, icon ? icon : LoadIconW(nullptr, IDI_APPLICATION));
         }
         ListView_SetImageList(list, g.images, LVSIL_SMALL);
@@ -248,7 +247,7 @@ void CreateSoftwareTab(std::vector<int> &tabControls) {
 }
 
 void LayoutSoftwareTab() {
-    const int w = App().extraWidth, h = App().extraHeight;
+    const int w = Host().extraWidth, h = Host().extraHeight;
     PlaceControl(IDC_REG_SOFTWARE_GROUP, 116, 36, 814 + w, 468 + h);
     PlaceControl(IDC_REG_SOFTWARE, 126, 56, 794 + w, 438 + h);
     int x = 116;
@@ -269,10 +268,10 @@ bool SoftwareTabCommand(WORD id, WORD code) {
     case IDC_REG_SOFTWARE_DELETE: DeleteTicked(); return true;
     case IDC_REG_SOFTWARE_REFRESH: Refresh(); return true;
     case IDC_REG_SOFTWARE_FIND:
-        if (HWND list = List()) ShowSearchDialog(App().mainWindow, list);
+        if (HWND list = List()) ShowSearchDialog(Host().mainWindow, list);
         return true;
     case IDC_REG_SOFTWARE_OPEN: OpenSelected(); return true;
-    case IDC_REG_SOFTWARE_HELP: OpenHelp(App().mainWindow, 14); return true;
+    case IDC_REG_SOFTWARE_HELP: OpenHelp(Host().mainWindow, 14); return true;
     default: return false;
     }
 }

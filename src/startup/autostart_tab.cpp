@@ -2,12 +2,10 @@
 // by a worker group by group, each program's version strings read and icon loaded once. A tick change moves
 // the entry between its place and the place's twin at once; delete removes it with an undo entry. Each row
 // keeps the place it was listed from, so a move or deletion never depends on what a column shows.
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
-#include "app/main_window.h"
 #include "app/page_controls.h"
-#include "app/pages.h"
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "app/worker_messages.h"
@@ -205,7 +203,7 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 void Warn(int key, const std::wstring &detail = {}) {
     const std::wstring text =
         detail.empty() ? LanguageText(L"STRT", key) : FormatText(LanguageText(L"STRT", key), {detail});
-    Ask(App().mainWindow, text, LanguageText(L"STRT", 95), MB_OK | MB_ICONWARNING);
+    Ask(Host().mainWindow, text, LanguageText(L"STRT", 95), MB_OK | MB_ICONWARNING);
 }
 
 // A tick the user changed: the entry moves at once; the tick then shows where the entry really is.
@@ -229,10 +227,10 @@ void DeleteSelected() {
     const int item = SelectedItem();
     const AutostartRow *row = RowOf(item);
     if (!row || row->kind == AutostartKind::None) {
-        Ask(App().mainWindow, LanguageText(L"REG", 149), LanguageText(L"REG", 150), MB_OK | MB_ICONWARNING);
+        Ask(Host().mainWindow, LanguageText(L"REG", 149), LanguageText(L"REG", 150), MB_OK | MB_ICONWARNING);
         return;
     }
-    if (Ask(App().mainWindow, FormatText(LanguageText(L"REG", 133), {std::wstring(row->name.c_str())}),
+    if (Ask(Host().mainWindow, FormatText(LanguageText(L"REG", 133), {std::wstring(row->name.c_str())}),
             LanguageText(L"REG", 1), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     // A set of its own for every deletion: a second one in the same second gets its own name.
@@ -329,12 +327,12 @@ void CreateAutostartTab() {
                                 {IDC_AUTOSTART_HIDE_MICROSOFT, 187, 188, false}});
     SetButtonIcon(StartupControl(IDC_AUTOSTART_REFRESH), IDI_STARTUP_REFRESH, 16);
     SetButtonIcon(StartupControl(IDC_AUTOSTART_PROPERTIES), IDI_AUTOSTART_PROPERTIES, 16);
-    CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 0, 0, App().mainWindow,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_AUTOSTART_PROGRESS)), App().instance, nullptr);
+    CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 0, 0, Host().mainWindow,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_AUTOSTART_PROGRESS)), Host().instance, nullptr);
 }
 
 void LayoutAutostartTab() {
-    const int w = App().extraWidth, h = App().extraHeight;
+    const int w = Host().extraWidth, h = Host().extraHeight;
     PlaceControl(IDC_AUTOSTART_GROUP, 116, 36, 703 + w, 472 + h);
     PlaceControl(IDC_AUTOSTART_LIST, 126, 56, 683 + w, 442 + h);
     int x = 116;

@@ -2,12 +2,10 @@
 // strings, read by a worker; ending one at once or by asking it to close (never a system process or this
 // program, and only while its id still names the listed program), running a program, Task Manager, the
 // properties of a program file and a web search for its name.
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
-#include "app/main_window.h"
 #include "app/page_controls.h"
-#include "app/pages.h"
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "app/worker_messages.h"
@@ -127,24 +125,24 @@ const ProcessRow *SelectedRow() {
 void EndSelected(EndMode mode) {
     const ProcessRow *row = SelectedRow();
     if (!row) {
-        Ask(App().mainWindow, LanguageText(L"STRT", 94), LanguageText(L"STRT", 95), MB_OK | MB_ICONWARNING);
+        Ask(Host().mainWindow, LanguageText(L"STRT", 94), LanguageText(L"STRT", 95), MB_OK | MB_ICONWARNING);
         return;
     }
     const ProcessInfo process = row->process;
     if (IsProtectedProcess(process)) {
-        Ask(App().mainWindow, FormatText(LanguageText(L"STRT", 32001), {process.exeName}), LanguageText(L"STRT", 100),
+        Ask(Host().mainWindow, FormatText(LanguageText(L"STRT", 32001), {process.exeName}), LanguageText(L"STRT", 100),
             MB_OK | MB_ICONWARNING);
         return;
     }
     const std::wstring question = LanguageText(L"STRT", mode == EndMode::Force ? 96 : 97) + L" " + process.exeName +
                                   L" " + LanguageText(L"STRT", 98);
-    if (Ask(App().mainWindow, question, LanguageText(L"STRT", 1), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (Ask(Host().mainWindow, question, LanguageText(L"STRT", 1), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     switch (EndListedProcess(process, mode)) {
     case EndFailed:
-        Ask(App().mainWindow, LanguageText(L"STRT", 99), LanguageText(L"STRT", 100), MB_OK | MB_ICONWARNING);
+        Ask(Host().mainWindow, LanguageText(L"STRT", 99), LanguageText(L"STRT", 100), MB_OK | MB_ICONWARNING);
         break;
     case EndNotListed:
-        Ask(App().mainWindow, FormatText(LanguageText(L"STRT", 32002), {process.exeName}), LanguageText(L"STRT", 95),
+        Ask(Host().mainWindow, FormatText(LanguageText(L"STRT", 32002), {process.exeName}), LanguageText(L"STRT", 95),
             MB_OK | MB_ICONWARNING);
         break;
     default: break;
@@ -184,14 +182,14 @@ void CreateProcessesTab(std::vector<int> &controls) {
     CreateHelpButton(IDC_PROCESS_HELP);
     SetButtonIcon(StartupControl(IDC_PROCESS_REFRESH), IDI_STARTUP_REFRESH, 16);
     SetButtonIcon(StartupControl(IDC_PROCESS_END), IDI_PROCESS_END, 16);
-    CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 0, 0, App().mainWindow,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PROCESS_PROGRESS)), App().instance, nullptr);
+    CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 0, 0, Host().mainWindow,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PROCESS_PROGRESS)), Host().instance, nullptr);
     controls = {IDC_PROCESS_LIST, IDC_PROCESS_REFRESH, IDC_PROCESS_END,         IDC_PROCESS_CLOSE,
                 IDC_PROCESS_RUN,  IDC_PROCESS_HELP,    IDM_STARTUP_TASK_MANAGER};
 }
 
 void LayoutProcessesTab() {
-    const int w = App().extraWidth, h = App().extraHeight;
+    const int w = Host().extraWidth, h = Host().extraHeight;
     PlaceControl(IDC_PROCESS_LIST, 116, 36, 703 + w, 472 + h);
     int x = 116;
     for (int id :
@@ -223,7 +221,7 @@ bool ProcessesCommand(WORD id) {
     case IDC_PROCESS_END: EndSelected(EndMode::Force); return true;
     case IDC_PROCESS_CLOSE: EndSelected(EndMode::Close); return true;
     case IDC_PROCESS_RUN: ChooseProgramFile(1); return true;
-    case IDC_PROCESS_HELP: OpenHelp(App().mainWindow, kHelpTopic); return true;
+    case IDC_PROCESS_HELP: OpenHelp(Host().mainWindow, kHelpTopic); return true;
     case IDM_PROCESS_WEB_SEARCH:
         if (const ProcessRow *row = SelectedRow())
             RunProgram(WebSearchTermAddress(row->process.exeName), L"", L"open", L"");

@@ -2,12 +2,10 @@
 // worker, with the details of the clicked row, and start, stop, delete, install and the start types. Each
 // operation runs on a thread of its own while the window keeps handling its messages, then tells how it
 // went and reads the list again.
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
-#include "app/main_window.h"
 #include "app/page_controls.h"
-#include "app/pages.h"
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "app/worker_messages.h"
@@ -169,13 +167,13 @@ std::wstring Question(int leadKey, const std::wstring &name, int trailKey) {
 
 void Tell(const ServiceOutcome &outcome) {
     if (!outcome.textKey) return;
-    Ask(App().mainWindow, LanguageText(L"STRT", outcome.textKey), LanguageText(L"STRT", outcome.success ? 126 : 100),
+    Ask(Host().mainWindow, LanguageText(L"STRT", outcome.textKey), LanguageText(L"STRT", outcome.success ? 126 : 100),
         MB_OK | MB_ICONWARNING);
 }
 
 ServiceOutcome RunOperation(const std::function<ServiceOutcome()> &operation) {
     ServiceOutcome outcome;
-    RunHandlingMessages([&] { outcome = operation(); }, App().mainWindow);
+    RunHandlingMessages([&] { outcome = operation(); }, Host().mainWindow);
     return outcome;
 }
 
@@ -183,11 +181,11 @@ ServiceOutcome RunOperation(const std::function<ServiceOutcome()> &operation) {
 void OnSelected(int leadKey, int trailKey, ServiceOutcome (*operation)(const std::wstring &)) {
     const ServiceRow *row = SelectedRow();
     if (!row) {
-        Ask(App().mainWindow, LanguageText(L"STRT", 119), LanguageText(L"STRT", 95), MB_OK | MB_ICONWARNING);
+        Ask(Host().mainWindow, LanguageText(L"STRT", 119), LanguageText(L"STRT", 95), MB_OK | MB_ICONWARNING);
         return;
     }
     const std::wstring name = row->name;
-    if (Ask(App().mainWindow, Question(leadKey, name, trailKey), LanguageText(L"STRT", 1),
+    if (Ask(Host().mainWindow, Question(leadKey, name, trailKey), LanguageText(L"STRT", 1),
             MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     Tell(RunOperation([&] { return operation(name); }));
@@ -197,11 +195,11 @@ void OnSelected(int leadKey, int trailKey, ServiceOutcome (*operation)(const std
 void OnStartType(DWORD startType) {
     const ServiceRow *row = SelectedRow();
     if (!row) {
-        Ask(App().mainWindow, LanguageText(L"STRT", 119), LanguageText(L"STRT", 95), MB_OK | MB_ICONWARNING);
+        Ask(Host().mainWindow, LanguageText(L"STRT", 119), LanguageText(L"STRT", 95), MB_OK | MB_ICONWARNING);
         return;
     }
     const std::wstring name = row->name;
-    if (Ask(App().mainWindow, Question(145, name, 146), LanguageText(L"STRT", 1), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (Ask(Host().mainWindow, Question(145, name, 146), LanguageText(L"STRT", 1), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     const ServiceOutcome outcome = SetServiceStartType(name, startType);
     Tell(outcome);
@@ -256,8 +254,8 @@ void CreateServicesTab(std::vector<int> &controls) {
                             {IDC_SERVICES_INSTALL, IDI_SERVICE_INSTALL},
                             {IDC_SERVICES_DELETE, IDI_SERVICE_DELETE}})
         SetButtonIcon(StartupControl(id), icon, 16);
-    CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 0, 0, App().mainWindow,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_SERVICES_PROGRESS)), App().instance, nullptr);
+    CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 0, 0, Host().mainWindow,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_SERVICES_PROGRESS)), Host().instance, nullptr);
     controls = {IDC_SERVICES_GROUP, IDC_SERVICES_LIST, IDC_SERVICES_SUMMARY, IDC_SERVICES_DESCRIPTION,
                 IDC_SERVICES_PATH};
     controls.insert(controls.end(), std::begin(kButtons), std::end(kButtons));
@@ -265,7 +263,7 @@ void CreateServicesTab(std::vector<int> &controls) {
 }
 
 void LayoutServicesTab() {
-    const int w = App().extraWidth, h = App().extraHeight;
+    const int w = Host().extraWidth, h = Host().extraHeight;
     PlaceControl(IDC_SERVICES_GROUP, 116, 36, 703 + w, 326 + h);
     PlaceControl(IDC_SERVICES_LIST, 126, 56, 683 + w, 296 + h);
     PlaceControl(IDC_SERVICES_SUMMARY, 116, 368 + h, 703 + w, 22);
@@ -306,7 +304,7 @@ bool ServicesCommand(WORD id) {
     case IDC_SERVICES_AUTOMATIC: OnStartType(SERVICE_AUTO_START); return true;
     case IDC_SERVICES_MANUAL: OnStartType(SERVICE_DEMAND_START); return true;
     case IDC_SERVICES_DISABLED: OnStartType(SERVICE_DISABLED); return true;
-    case IDC_SERVICES_HELP: OpenHelp(App().mainWindow, kHelpTopic); return true;
+    case IDC_SERVICES_HELP: OpenHelp(Host().mainWindow, kHelpTopic); return true;
     case IDM_SERVICES_WEB_SEARCH: SearchTheWeb(); return true;
     default: return false;
     }

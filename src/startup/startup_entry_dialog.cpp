@@ -1,7 +1,7 @@
 // The dialog that adds a startup entry or edits one: name, command (with a file picker), location and
 // whether it is enabled. OK makes the change at once; when it cannot be made as asked (a name already taken
 // at the new place, a new command for a plain file) the user is told and the dialog stays open.
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/ask.h"
 #include "app/settings.h"
 #include "app/text_format.h"
@@ -111,7 +111,7 @@ INT_PTR CALLBACK EntryDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 bool RunEntryDialog(const StartupEntry *editing) {
     DialogData data;
     data.editing = editing;
-    DialogBoxParamW(App().instance, L"SUREGEDIT", App().mainWindow, EntryDialogProc, reinterpret_cast<LPARAM>(&data));
+    DialogBoxParamW(Host().instance, L"SUREGEDIT", Host().mainWindow, EntryDialogProc, reinterpret_cast<LPARAM>(&data));
     return data.changed;
 }
 
@@ -123,7 +123,7 @@ void TellEntryChange(EntryChange change, LocationKind kind, const std::wstring &
     case EntryChange::Failed: key = 194; break;
     default: return;
     }
-    Ask(App().mainWindow, FormatText(LanguageText(L"STRT", key), {name}), LanguageText(L"STRT", 95),
+    Ask(Host().mainWindow, FormatText(LanguageText(L"STRT", key), {name}), LanguageText(L"STRT", 95),
         MB_OK | MB_ICONWARNING);
 }
 

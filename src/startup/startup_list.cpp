@@ -3,12 +3,10 @@
 // properties and Task Manager, and the version columns with each program's icon, filled by a worker.
 // Each row keeps the entry it was listed from (its location, place and value), so apply moves exactly the
 // rows whose tick differs from where they were found.
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
-#include "app/main_window.h"
 #include "app/page_controls.h"
-#include "app/pages.h"
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "app/worker_messages.h"
@@ -273,22 +271,22 @@ void TellApplyResult(const ApplyResult &result) {
         std::wstring names;
         for (const std::wstring &name : result.kept)
             names += L"\n" + name;
-        Ask(App().mainWindow, FormatText(LanguageText(L"STRT", 191), {names}), LanguageText(L"STRT", 95),
+        Ask(Host().mainWindow, FormatText(LanguageText(L"STRT", 191), {names}), LanguageText(L"STRT", 95),
             MB_OK | MB_ICONWARNING);
     }
     if (result.failed)
-        Ask(App().mainWindow, LanguageText(L"STRT", 194), LanguageText(L"STRT", 95), MB_OK | MB_ICONWARNING);
+        Ask(Host().mainWindow, LanguageText(L"STRT", 194), LanguageText(L"STRT", 95), MB_OK | MB_ICONWARNING);
 }
 
 void ApplyTicks() {
-    if (Ask(App().mainWindow, LanguageText(L"STRT", 0), LanguageText(L"STRT", 1), MB_YESNO | MB_ICONQUESTION) !=
+    if (Ask(Host().mainWindow, LanguageText(L"STRT", 0), LanguageText(L"STRT", 1), MB_YESNO | MB_ICONQUESTION) !=
         IDYES) {
         StartupCountStatus();
         return;
     }
     ShowBusyBar();
     const ApplyResult result = ApplyRows();
-    Ask(App().mainWindow, LanguageText(L"STRT", 2), LanguageText(L"STRT", 3), MB_OK | MB_ICONWARNING);
+    Ask(Host().mainWindow, LanguageText(L"STRT", 2), LanguageText(L"STRT", 3), MB_OK | MB_ICONWARNING);
     TellApplyResult(result);
     RefreshStartupList();
 }
@@ -296,7 +294,7 @@ void ApplyTicks() {
 void DeleteSelected() {
     const std::vector<int> items = SelectedItems();
     if (items.empty()) {
-        Ask(App().mainWindow, LanguageText(L"STRT", 148), LanguageText(L"STRT", 95), MB_OK | MB_ICONWARNING);
+        Ask(Host().mainWindow, LanguageText(L"STRT", 148), LanguageText(L"STRT", 95), MB_OK | MB_ICONWARNING);
         return;
     }
     std::wstring question;
@@ -308,7 +306,7 @@ void DeleteSelected() {
     } else {
         question = FormatText(LanguageText(L"STRT", 150), {static_cast<long long>(items.size())});
     }
-    if (Ask(App().mainWindow, question, LanguageText(L"STRT", 1), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (Ask(Host().mainWindow, question, LanguageText(L"STRT", 1), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     // The ticks are applied first, so each entry is deleted from where it now is.
     ApplyResult result = ApplyRows();
     const bool several = items.size() > 1;
@@ -336,7 +334,7 @@ const StartupEntry *SelectedEntry() {
 void EditSelected() {
     const StartupEntry *entry = SelectedEntry();
     if (!entry) {
-        Ask(App().mainWindow, LanguageText(L"STRT", 148), LanguageText(L"STRT", 95), MB_OK | MB_ICONWARNING);
+        Ask(Host().mainWindow, LanguageText(L"STRT", 148), LanguageText(L"STRT", 95), MB_OK | MB_ICONWARNING);
         return;
     }
     const StartupEntry copy = *entry;
@@ -371,8 +369,8 @@ void ShowProperties() {
 } // namespace
 
 void CreateHelpButton(int id) {
-    if (HWND help = CreateButtonEx(LanguageText(L"FILE", 16).c_str(), BxTabStop | static_cast<DWORD>(App().buttonLook),
-                                   0, 0, 0, 0, App().mainWindow, id))
+    if (HWND help = CreateButtonEx(LanguageText(L"FILE", 16).c_str(), BxTabStop | static_cast<DWORD>(Host().buttonLook),
+                                   0, 0, 0, 0, Host().mainWindow, id))
         SetButtonTooltip(help, LanguageText(L"STRT", 15).c_str());
 }
 
@@ -401,12 +399,12 @@ void CreateStartupList() {
     CreateHelpButton(IDC_STARTUP_HELP);
     SetButtonIcon(StartupControl(IDC_STARTUP_REFRESH), IDI_STARTUP_REFRESH, 16);
     SetButtonIcon(StartupControl(IDC_STARTUP_APPLY), IDI_STARTUP_APPLY, 16);
-    CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 0, 0, App().mainWindow,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_STARTUP_PROGRESS)), App().instance, nullptr);
+    CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 0, 0, Host().mainWindow,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_STARTUP_PROGRESS)), Host().instance, nullptr);
 }
 
 void LayoutStartupList() {
-    const int w = App().extraWidth, h = App().extraHeight;
+    const int w = Host().extraWidth, h = Host().extraHeight;
     PlaceControl(IDC_STARTUP_LIST_GROUP, 116, 36, 703 + w, 472 + h);
     PlaceControl(IDC_STARTUP_LIST, 126, 56, 683 + w, 442 + h);
     int x = 116;
@@ -466,7 +464,7 @@ bool StartupListCommand(WORD id) {
         return true;
     case IDC_STARTUP_EDIT: EditSelected(); return true;
     case IDC_STARTUP_DELETE: DeleteSelected(); return true;
-    case IDC_STARTUP_HELP: OpenHelp(App().mainWindow, kHelpTopic); return true;
+    case IDC_STARTUP_HELP: OpenHelp(Host().mainWindow, kHelpTopic); return true;
     case IDM_STARTUP_WEB_SEARCH: SearchTheWeb(); return true;
     case IDM_STARTUP_PROPERTIES: ShowProperties(); return true;
     case IDM_STARTUP_TASK_MANAGER: RunProgram(SystemProgramPath(L"taskmgr.exe"), L"", L"open", L""); return true;

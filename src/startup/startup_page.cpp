@@ -1,12 +1,11 @@
 // The Startup Control page: five tabs for the startup list, the extended autostart view, processes,
 // services and options. The options tab holds the list of the sixteen locations (ticked ones are read into
 // the startup list; SULOCATIONS keeps the ticks) and the service filter (OPTIONS/Services).
-#include "app/app_state.h"
-#include "app/main_window.h"
+#include "app/page_host.h"
 #include "app/page_controls.h"
 #include "app/settings.h"
 #include "app/tab_page.h"
-#include "app/tool_pages.h"
+#include "startup/startup_page.h"
 #include "res/resource.h"
 #include "startup/startup_page_parts.h"
 #include <commctrl.h>
@@ -54,7 +53,7 @@ void CreateOptions() {
         }
         g_fillingLocations = false;
     }
-    const AppState &app = App();
+    const PageHost &app = Host();
     const int filter = ReadSettingInt(L"OPTIONS", L"Services", 0);
     for (int id = IDC_STARTUP_FILTER_FIRST; id <= IDC_STARTUP_FILTER_LAST; ++id) {
         const int number = id - IDC_STARTUP_FILTER_FIRST;
@@ -69,7 +68,7 @@ void CreateOptions() {
 }
 
 void LayoutOptions() {
-    const int w = App().extraWidth, h = App().extraHeight;
+    const int w = Host().extraWidth, h = Host().extraHeight;
     PlaceControl(IDC_STARTUP_LOCATIONS_GROUP, 116, 36, 703 + w, 340 + h);
     PlaceControl(IDC_STARTUP_LOCATIONS, 126, 56, 683 + w, 310 + h);
     PlaceControl(IDC_STARTUP_FILTER_GROUP, 116, 384 + h, 703 + w, 160);
@@ -79,7 +78,7 @@ void LayoutOptions() {
 
 // Any tick change writes all sixteen keys from the list.
 void OnLocationChanged(const NMLISTVIEW *change) {
-    if (g_fillingLocations || App().currentPage != StartupPage || !(change->uChanged & LVIF_STATE)) return;
+    if (g_fillingLocations || Host().currentPage != StartupPage || !(change->uChanged & LVIF_STATE)) return;
     if (!((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK) || !(change->uNewState & LVIS_STATEIMAGEMASK))
         return;
     HWND list = StartupControl(IDC_STARTUP_LOCATIONS);
@@ -164,11 +163,11 @@ void Entered() {
 } // namespace
 
 HWND StartupControl(int id) {
-    return GetDlgItem(App().mainWindow, id);
+    return GetDlgItem(Host().mainWindow, id);
 }
 
 bool ShowingStartupTab(int tab) {
-    return App().currentPage == StartupPage && g_tabs.shownTab == tab;
+    return Host().currentPage == StartupPage && g_tabs.shownTab == tab;
 }
 
 HIMAGELIST MakeLocationImages(int grow) {

@@ -1,6 +1,6 @@
 // One refresh at a time for the processes and services tabs, with their buttons and progress bars.
 #include "startup/tab_refresh.h"
-#include "app/main_window.h"
+#include "app/page_host.h"
 #include "app/settings.h"
 #include "startup/startup_page_parts.h"
 #include <commctrl.h>

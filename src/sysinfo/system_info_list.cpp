@@ -1,8 +1,8 @@
 #include "sysinfo/system_info_list.h"
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/page_controls.h"
 #include "app/settings.h"
-#include "app/system_status.h"
+#include "app/scan_state.h"
 #include "app/worker_messages.h"
 #include "app/workers.h"
 #include <commctrl.h>
@@ -19,11 +19,8 @@ enum : UINT {
 int g_firstMemoryRow = -1;
 constexpr int kListIcon = 20356;
 
-bool Stopping() {
-    return StatusStopState().load() == ScanStates::StopRequested;
-}
-
-void CollectWorker(WorkerScope, HWND window, bool withProbes) {
+void CollectWorker(WorkerScope, HWND window, const std::atomic<int> *stop, bool withProbes) {
+    const auto Stopping = [stop] { return stop->load() == ScanStates::StopRequested; };
     try {
         const MachineFacts facts = ReadMachineFacts();
         auto info = std::make_unique<SystemInfo>(
@@ -49,8 +46,8 @@ void SetRowText(HWND list, int row, const std::wstring &text) {
 
 } // namespace
 
-bool StartSystemInfoCollection(bool withProbes) {
-    return StartWorker(CollectWorker, App().mainWindow, withProbes);
+bool StartSystemInfoCollection(const std::atomic<int> &stop, bool withProbes) {
+    return StartWorker(CollectWorker, Host().mainWindow, &stop, withProbes);
 }
 
 void FillSystemList(HWND list, const SystemInfo &info) {
@@ -78,7 +75,7 @@ int FirstMemoryRow() {
 }
 
 void RenewMemoryRows() {
-    HWND list = GetDlgItem(App().mainWindow, kSystemList);
+    HWND list = GetDlgItem(Host().mainWindow, kSystemList);
     if (!list || g_firstMemoryRow < 0) return;
     MachineFacts facts;
     ReadMemoryFacts(facts);
@@ -91,11 +88,11 @@ bool HandleSystemInfoMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case kRowsMessage:
         if (auto info = TakePayload<SystemInfo>(lParam))
-            FillSystemList(GetDlgItem(App().mainWindow, kSystemList), *info);
+            FillSystemList(GetDlgItem(Host().mainWindow, kSystemList), *info);
         return true;
     case kRowTextMessage:
         if (auto text = TakePayload<std::wstring>(lParam))
-            if (HWND list = GetDlgItem(App().mainWindow, kSystemList))
+            if (HWND list = GetDlgItem(Host().mainWindow, kSystemList))
                 SetRowText(list, static_cast<int>(wParam), *text);
         return true;
     default: return false;

@@ -4,14 +4,15 @@
 #pragma once
 #include "sysinfo/system_info.h"
 #include <windows.h>
+#include <atomic>
 
 namespace nv {
 
 constexpr int kSystemList = 10018;
 
-// Starts the worker that collects the facts (the probes too, unless withProbes is false). False when no
-// thread could be made.
-bool StartSystemInfoCollection(bool withProbes = true);
+// Starts the worker that collects the facts (the probes too, unless withProbes is false); it ends early once
+// `stop` asks it to. False when no thread could be made.
+bool StartSystemInfoCollection(const std::atomic<int> &stop, bool withProbes = true);
 // Puts the collected rows into the list (the label texts from the language file, the list's icon).
 void FillSystemList(HWND list, const SystemInfo &info);
 // The row of the physical-memory text; -1 until the list is filled.

@@ -1,8 +1,8 @@
 // The System Tweaks page: sub-pages chosen by the category buttons at its right edge, each with its own
 // tabs. The page starts on the frame of its first sub-page.
-#include "app/app_state.h"
+#include "app/page_host.h"
 #include "app/tab_page.h"
-#include "app/tool_pages.h"
+#include "tweaks/tweaks_page.h"
 #include "res/resource.h"
 #include <vector>
 
@@ -23,13 +23,13 @@ std::vector<int> PageControls() {
 }
 
 void Layout() {
-    const AppState &app = App();
+    const PageHost &app = Host();
     SetWindowPos(GetDlgItem(app.mainWindow, IDC_TWEAKS_FIRST_VIEW), nullptr, 108, 8, 719 + app.extraWidth,
                  548 + app.extraHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Create() {
-    const AppState &app = App();
+    const PageHost &app = Host();
     HWND frame =
         CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_CLIPSIBLINGS | BS_GROUPBOX, 108, 8, 719, 548, app.mainWindow,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_TWEAKS_FIRST_VIEW)), app.instance, nullptr);

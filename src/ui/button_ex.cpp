@@ -1,7 +1,6 @@
 // ButtonExClass: creation, the click cycle, hover tracking, keyboard clicks and tooltips. The painting is in
 // button_ex_paint.cpp.
 #include "ui/button_ex.h"
-#include "app/app_state.h"
 #include "ui/button_ex_internal.h"
 #include <commctrl.h>
 #include <windowsx.h>
@@ -38,6 +37,7 @@ using bx::StateOf;
 
 HINSTANCE g_instance = nullptr;
 bool g_registered = false;
+HFONT g_font = nullptr; // the font new buttons take, given at registration
 
 constexpr DWORD kPictureOnlyBits = BxPictureOnly | BxPictureOnlyToo;
 constexpr int kSimulatedClickMs = 100;
@@ -111,7 +111,7 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW *create) {
         state->caption = create->lpszName;
     state->width = create->cx;
     state->height = create->cy;
-    state->font = App().normalFont ? App().normalFont : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    state->font = g_font ? g_font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     state->faceColour = GetSysColor(COLOR_BTNFACE);
     state->released = true;
     state->disabled = (style & WS_DISABLED) != 0;
@@ -446,7 +446,8 @@ void SetBackColour(ButtonExState &state, COLORREF colour) {
 
 } // namespace bx
 
-void RegisterButtonEx(HINSTANCE instance) {
+void RegisterButtonEx(HINSTANCE instance, HFONT font) {
+    if (font) g_font = font;
     if (g_registered) return;
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
@@ -471,7 +472,7 @@ void RegisterButtonEx(HINSTANCE instance) {
 }
 
 HWND CreateButtonEx(const wchar_t *caption, DWORD style, int x, int y, int w, int h, HWND parent, int id) {
-    if (!g_registered) RegisterButtonEx(App().instance ? App().instance : GetModuleHandleW(nullptr));
+    if (!g_registered) RegisterButtonEx(GetModuleHandleW(nullptr));
     return CreateWindowExW(0, kButtonExClassName, caption ? caption : L"", style | WS_CHILD, x, y, w, h, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_instance, nullptr);
 }

@@ -69,8 +69,9 @@ struct ButtonExState {
     bool disabled = false;
 };
 
-// Registers the class (once), makes the shared pens and initialises the common controls.
-void RegisterButtonEx(HINSTANCE instance);
+// Registers the class (once), makes the shared pens and initialises the common controls. Buttons made
+// afterwards take `font` when one is given (the default GUI font until then).
+void RegisterButtonEx(HINSTANCE instance, HFONT font = nullptr);
 // Creates a button (registering the class on first use); the style always gets WS_CHILD.
 HWND CreateButtonEx(const wchar_t *caption, DWORD style, int x, int y, int w, int h, HWND parent, int id);
 

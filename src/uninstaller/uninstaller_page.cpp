@@ -3,9 +3,9 @@
 // installations tab holds a second tab control below its record list (which keeps that tab short), one sub-tab per kind
 // of change.
 #include "app/tab_page.h"
-#include "app/tool_pages.h"
+#include "uninstaller/uninstaller_page.h"
 #include "res/resource.h"
-#include "uninstaller/installed_view.h"
+#include "app/installed_view.h"
 
 namespace nv {
 

@@ -1,7 +1,7 @@
 // The shared helpers: size texts, the drive table of the test prefix (C: system, D: sandbox, X: a CD drive
 // without a disc, Y: a network drive), Registry Editor at a key, row paths, ticked rows, the busy bar,
 // restarting Windows and the help file.
-#include "app/app_state.h"
+#include "shell/shell_state.h"
 #include "app/helpers.h"
 #include "app/paths.h"
 #include "app/settings.h"
@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "support/folder_picker.h"
 #include "support/test_support.h"
+#include "app/page_host.h"
 #include <commctrl.h>
 #include <dlgs.h>
 #include <shlobj.h>
@@ -164,17 +165,17 @@ class MainWindowStandIn : public ::testing::Test {
 protected:
     void SetUp() override {
         InitPaths(nvtest::MakeProgramFolder(L"helpers_window"));
-        App().instance = GetModuleHandleW(nullptr);
+        Host().instance = GetModuleHandleW(nullptr);
         window_ = CreateWindowExW(0, L"STATIC", L"stand-in", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 943, 640, nullptr,
-                                  nullptr, App().instance, nullptr);
+                                  nullptr, Host().instance, nullptr);
         ASSERT_TRUE(window_);
-        App().mainWindow = window_;
-        App().statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_, nullptr,
-                                          App().instance, nullptr);
+        Host().mainWindow = window_;
+        Host().statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_,
+                                           nullptr, Host().instance, nullptr);
         int ends[4] = {310, 700, 2000, -1};
-        SendMessageW(App().statusBar, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(ends));
+        SendMessageW(Host().statusBar, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(ends));
         list_ = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 400, 300, window_,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), App().instance, nullptr);
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), Host().instance, nullptr);
         ListView_SetExtendedListViewStyle(list_, LVS_EX_CHECKBOXES);
         for (int c = 0; c < 2; ++c) {
             LVCOLUMNW column{LVCF_WIDTH, 0, 100};
@@ -190,7 +191,7 @@ protected:
     void TearDown() override {
         SetLaunchHook(nullptr);
         DestroyWindow(window_);
-        App() = AppState{};
+        Host() = PageHost{};
     }
     void AddRow(const std::wstring &column0, const std::wstring &column1) {
         LVITEMW item{LVIF_TEXT};
@@ -294,7 +295,7 @@ LRESULT CALLBACK RecordProgressBars(int code, WPARAM wParam, LPARAM lParam) {
 TEST_F(MainWindowStandIn, BusyBarCoversStatusPartZeroForAboutAThirdOfASecond) {
     RECT client, part;
     GetClientRect(window_, &client);
-    SendMessageW(App().statusBar, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part));
+    SendMessageW(Host().statusBar, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part));
     const int partHeight = part.bottom - part.top;
     g_cbtHook = SetWindowsHookExW(WH_CBT, &RecordProgressBars, nullptr, GetCurrentThreadId());
     const DWORD start = GetTickCount();
@@ -350,7 +351,7 @@ std::function<void(HWND)> TypeFileName(const std::wstring &name) {
 TEST_F(MainWindowStandIn, ChosenProgramGoesToTheSetupFieldOrIsStarted) {
     HWND field =
         CreateWindowExW(0, L"EDIT", L"old text", WS_CHILD, 0, 0, 100, 20, window_,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSetupPathField)), App().instance, nullptr);
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSetupPathField)), Host().instance, nullptr);
     const std::wstring program = nvtest::ScratchFolder(L"helpers_choose") + L"\\setup.exe";
     nvtest::WriteBytes(program, "MZ");
     wchar_t text[1024];

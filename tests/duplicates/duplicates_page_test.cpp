@@ -2,15 +2,16 @@
 // folder list and its tick persistence, bad folder rows, a search that fills the grouped list, Stop, and
 // removal of ticked and selected rows with the question before every copy of a file goes and an honest
 // count of what could not be removed.
-#include "app/app_state.h"
+#include "shell/shell_state.h"
 #include "app/ask.h"
-#include "app/pages.h"
+#include "shell/pages.h"
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "duplicates/duplicates_page_parts.h"
 #include "res/resource.h"
 #include "support/program_fixture.h"
 #include "support/tree_fixture.h"
+#include "app/page_host.h"
 #include <commctrl.h>
 #include <functional>
 
@@ -21,7 +22,7 @@ using nvtest::WriteBytes;
 namespace {
 
 HWND Control(int id) {
-    return GetDlgItem(App().mainWindow, id);
+    return GetDlgItem(Host().mainWindow, id);
 }
 
 using nvtest::PumpUntil;

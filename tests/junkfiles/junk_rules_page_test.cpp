@@ -2,7 +2,7 @@
 // the rule editor and the folder browser, questions answered Yes and No, ticks on the page and off it,
 // built-in junk folders, long and hostile stored values, sorted lists, context menus and the options tab.
 #include "app/ask.h"
-#include "app/pages.h"
+#include "shell/pages.h"
 #include "app/paths.h"
 #include "app/settings.h"
 #include "junkfiles/junk_page_parts.h"

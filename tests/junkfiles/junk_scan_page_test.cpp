@@ -2,9 +2,9 @@
 // a scan fills the results list with the engine's rows, Stop, remove selected and remove all in each mode
 // against the real file system (links into precious folders, a file locked after the scan), the drive
 // ticks, and a list of 100,000 rows that keeps the window answering.
-#include "app/app_state.h"
+#include "shell/shell_state.h"
 #include "app/ask.h"
-#include "app/pages.h"
+#include "shell/pages.h"
 #include "app/paths.h"
 #include "app/settings.h"
 #include "app/text_format.h"
@@ -20,6 +20,7 @@
 #include "support/launch_recorder.h"
 #include "support/program_fixture.h"
 #include "support/tree_fixture.h"
+#include "app/page_host.h"
 #include <commctrl.h>
 #include <shellapi.h>
 #include <atomic>
@@ -38,7 +39,7 @@ using nvtest::StatusText;
 namespace {
 
 HWND Control(int id) {
-    return GetDlgItem(App().mainWindow, id);
+    return GetDlgItem(Host().mainWindow, id);
 }
 
 std::string DrivesOff() {
@@ -533,7 +534,7 @@ TEST_F(JunkScanPageTest, MenusAndDoubleClickActOnTheChosenRow) {
     ShownMenu menu = ContextMenuOf(window_, results);
     EXPECT_EQ(menu.ids, (std::vector<int>{IDM_JUNK_OPEN, IDM_JUNK_OPEN_NOTEPAD, IDM_JUNK_PROPERTIES, 0,
                                           IDC_JUNK_REMOVE_SELECTED, 0, IDM_HELP}));
-    EXPECT_EQ(!menu.banner.empty(), App().versionClass == 0) << "side banners on Windows XP only";
+    EXPECT_EQ(!menu.banner.empty(), Host().versionClass == 0) << "side banners on Windows XP only";
     ListView_SetItemState(drives, 0, LVIS_SELECTED, LVIS_SELECTED);
     menu = ContextMenuOf(window_, drives);
     EXPECT_EQ(menu.ids, (std::vector<int>{IDM_JUNK_DRIVE_EXPLORE, IDM_JUNK_DRIVE_PROPERTIES, 0, IDM_JUNK_DRIVE_REFRESH,

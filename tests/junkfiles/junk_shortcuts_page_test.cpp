@@ -3,8 +3,8 @@
 // questions follow Confirm, and the row menus and actions start the shell's properties and Notepad.
 #include "app/ask.h"
 #include "app/helpers.h"
-#include "app/main_window.h"
-#include "app/pages.h"
+#include "shell/main_window.h"
+#include "shell/pages.h"
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "junkfiles/junk_page_parts.h"
@@ -14,6 +14,7 @@
 #include "support/launch_recorder.h"
 #include "support/program_fixture.h"
 #include "support/shortcut_fixture.h"
+#include "app/page_host.h"
 #include <commctrl.h>
 #include <set>
 
@@ -85,7 +86,7 @@ protected:
 
     static std::wstring StatusText(int part) {
         wchar_t text[1100] = L"";
-        SendMessageW(App().statusBar, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text));
+        SendMessageW(Host().statusBar, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text));
         return text;
     }
     static std::wstring Counted(int key, long long count) { return FormatText(LanguageText(L"FILE", key), {count}); }

@@ -3,7 +3,7 @@
 // per free byte, the space comes back at the end, at a stop and when the wiping program is killed, leftovers
 // of an earlier wipe go first, and the page keeps Start off until a stopped wipe has ended.
 #include "app/ask.h"
-#include "app/pages.h"
+#include "shell/pages.h"
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "privacy/free_space_wipe.h"
@@ -11,6 +11,7 @@
 #include "res/resource.h"
 #include "support/program_fixture.h"
 #include "support/tree_fixture.h"
+#include "app/page_host.h"
 #include <gtest/gtest.h>
 #include <commctrl.h>
 #include <vector>
@@ -201,7 +202,7 @@ TEST_F(WipePageTest, StartStaysOffUntilAStoppedWipeHasEnded) {
     Command(IDC_WIPE_START);
     PumpUntilIdle();
     wchar_t status[512] = L"";
-    SendMessageW(App().statusBar, SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(status));
+    SendMessageW(Host().statusBar, SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(status));
     EXPECT_EQ(std::wstring(status), FormatText(LanguageText(L"PRVCY", 143), {std::wstring(L"W:")}));
     EXPECT_TRUE(WipeFilesGone());
     Dispose();

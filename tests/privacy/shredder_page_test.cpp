@@ -1,9 +1,9 @@
 // The shredder tab driven like a user would, with the whole program in the test process: files and a folder
 // added (never what lies behind a link), rows taken off, the question, a shred that keeps a file in use and
 // deletes the others when asked to, and the status texts.
-#include "app/app_state.h"
+#include "shell/shell_state.h"
 #include "app/ask.h"
-#include "app/pages.h"
+#include "shell/pages.h"
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "privacy/shredder_page.h"
@@ -12,6 +12,7 @@
 #include "support/modal_dialog.h"
 #include "support/program_fixture.h"
 #include "support/tree_fixture.h"
+#include "app/page_host.h"
 #include <commctrl.h>
 #include <algorithm>
 
@@ -55,7 +56,7 @@ protected:
     }
     std::wstring Status1() {
         wchar_t text[512] = L"";
-        SendMessageW(App().statusBar, SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(text));
+        SendMessageW(Host().statusBar, SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(text));
         return text;
     }
 };
@@ -111,11 +112,10 @@ TEST_F(ShredderPageTest, AddTakeOffAndShredWhatTheListShows) {
                      });
     PumpWhileBusy();
     std::vector<std::wstring> listed = privacy::ShredListPaths();
-    EXPECT_EQ(std::count_if(listed.begin(), listed.end(), [&](const std::wstring &p) { return p.rfind(fixture, 0) == 0; }),
-              3)
+    EXPECT_EQ(
+        std::count_if(listed.begin(), listed.end(), [&](const std::wstring &p) { return p.rfind(fixture, 0) == 0; }), 3)
         << "the fixture's a.tmp, sub\\b.tmp, sub\\deeper\\c.tmp; nothing behind its links";
-    EXPECT_EQ(Below(folder, {listed.begin(), listed.begin() + 2}),
-              (std::vector<std::wstring>{L"busy.doc", L"one.doc"}))
+    EXPECT_EQ(Below(folder, {listed.begin(), listed.begin() + 2}), (std::vector<std::wstring>{L"busy.doc", L"one.doc"}))
         << "one.doc listed once";
     EXPECT_EQ(ListView_GetItemCount(Control(IDC_SHRED_LIST)), static_cast<int>(listed.size()));
     EXPECT_EQ(listed.size(), 7u);

@@ -2,8 +2,8 @@
 // reaching through a link of the undo_links fixture), and the backup and options tabs of the Registry
 // Cleaner page driven through the whole program: the exclusion lists, the option boxes and the questions
 // of every command.
-#include "app/app_state.h"
-#include "app/pages.h"
+#include "shell/shell_state.h"
+#include "shell/pages.h"
 #include "app/paths.h"
 #include "app/rule_list.h"
 #include "app/settings.h"
@@ -15,6 +15,7 @@
 #include "support/launch_recorder.h"
 #include "support/modal_dialog.h"
 #include "support/program_fixture.h"
+#include "app/page_host.h"
 #include <commctrl.h>
 #include <algorithm>
 #include <ctime>
@@ -195,7 +196,7 @@ TEST(UndoStore, BackUpNowIsJudgedByItsFile) {
 // ---- the page ----
 
 HWND Control(int id) {
-    return GetDlgItem(App().mainWindow, id);
+    return GetDlgItem(Host().mainWindow, id);
 }
 
 std::wstring Cell(HWND list, int row, int column = 0) {

@@ -1,10 +1,10 @@
 // The scan tab of the Registry Cleaner page driven like a user would, with the whole program in the test
 // process: the methods list and its ticks, a scan over fixture keys that fills the virtual results list,
 // the status texts and the key exclusion added from the results (and unticked again).
-#include "app/app_state.h"
+#include "shell/shell_state.h"
 #include "app/ask.h"
 #include "app/paths.h"
-#include "app/pages.h"
+#include "shell/pages.h"
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "platform/launch.h"
@@ -18,6 +18,7 @@
 #include "support/launch_recorder.h"
 #include "support/modal_dialog.h"
 #include "support/program_fixture.h"
+#include "app/page_host.h"
 #include <commctrl.h>
 
 using namespace nv;
@@ -27,7 +28,7 @@ using nvtest::StatusText;
 namespace {
 
 HWND Control(int id) {
-    return GetDlgItem(App().mainWindow, id);
+    return GetDlgItem(Host().mainWindow, id);
 }
 
 std::wstring Cell(HWND list, int row, int column) {

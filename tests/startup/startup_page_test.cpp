@@ -2,9 +2,9 @@
 // on first entry with the version columns and icons, applying ticks (only rows whose tick changed, a name
 // taken at the other place kept and told), deleting, the entry dialog, the row commands, and a language
 // whose location texts differ.
-#include "app/app_state.h"
+#include "shell/shell_state.h"
 #include "app/ask.h"
-#include "app/pages.h"
+#include "shell/pages.h"
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "platform/registry.h"
@@ -17,6 +17,7 @@
 #include "support/modal_dialog.h"
 #include "support/program_fixture.h"
 #include "support/tree_fixture.h"
+#include "app/page_host.h"
 #include <commctrl.h>
 
 using namespace nv;
@@ -25,7 +26,7 @@ using nvtest::PumpUntil;
 namespace {
 
 HWND Control(int id) {
-    return GetDlgItem(App().mainWindow, id);
+    return GetDlgItem(Host().mainWindow, id);
 }
 
 std::vector<BYTE> Text(const std::wstring &t) {

@@ -2,10 +2,10 @@
 // listed, closed (a program that still shows a window is ended only when the user says so), ended; a row
 // whose process has gone; the processes never ended; the service list of the chosen kind with its details,
 // and start, stop, start type, install from a path with blanks, delete and a service deleted meanwhile.
-#include "app/app_state.h"
+#include "shell/shell_state.h"
 #include "app/ask.h"
 #include "app/helpers.h"
-#include "app/pages.h"
+#include "shell/pages.h"
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "platform/processes.h"
@@ -16,6 +16,7 @@
 #include "support/launch_recorder.h"
 #include "support/program_fixture.h"
 #include "support/service_fixture.h"
+#include "app/page_host.h"
 #include <commctrl.h>
 #include <deque>
 
@@ -25,7 +26,7 @@ using nvtest::PumpUntil;
 namespace {
 
 HWND Control(int id) {
-    return GetDlgItem(App().mainWindow, id);
+    return GetDlgItem(Host().mainWindow, id);
 }
 
 std::wstring Cell(HWND list, int row, int column) {

@@ -1,10 +1,11 @@
 // Starts the program in the test process: a fresh program folder with the distribution's language file,
 // the settings file the test gives, and a chosen Windows version.
 #pragma once
-#include "app/app_state.h"
-#include "app/startup.h"
-#include "app/system_monitor.h"
+#include "shell/shell_state.h"
+#include "shell/startup.h"
+#include "shell/system_monitor.h"
 #include "support/test_support.h"
+#include "app/page_host.h"
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <functional>
@@ -15,7 +16,7 @@ namespace nvtest {
 // The text of a part of the main window's status bar.
 inline std::wstring StatusText(int part) {
     wchar_t text[1100] = L"";
-    SendMessageW(nv::App().statusBar, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text));
+    SendMessageW(nv::Host().statusBar, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text));
     return text;
 }
 
@@ -59,7 +60,7 @@ protected:
         options.replaceRunningCopy = false;
         options.versionSource = &TestVersion;
         ASSERT_TRUE(nv::StartNorvane(GetModuleHandleW(nullptr), show, options));
-        window_ = nv::App().mainWindow;
+        window_ = nv::Host().mainWindow;
         ASSERT_TRUE(IsWindow(window_));
         // The status thread of start-up keeps the day in the settings file: tests that compare the file
         // begin after it.

@@ -4,8 +4,8 @@
 // prints and hangs, and the temporary-file count on fixture folders.
 #include "app/paths.h"
 #include "app/settings.h"
-#include "app/system_monitor.h"
-#include "app/system_status.h"
+#include "shell/system_monitor.h"
+#include "shell/system_status.h"
 #include "platform/child_output.h"
 #include "platform/handles.h"
 #include "platform/registry.h"

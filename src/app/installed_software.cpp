@@ -1,0 +1,234 @@
+#include "app/installed_software.h"
+#include "app/path_rules.h"
+#include "platform/file_info.h"
+#include "platform/registry.h"
+#include <unordered_map>
+#include <unordered_set>
+
+namespace nv::uninst {
+
+namespace {
+
+bool ContainsNoCase(const std::wstring &text, const wchar_t *part) {
+    std::wstring upper = text, upperPart = part;
+    CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    CharUpperBuffW(upperPart.data(), static_cast<DWORD>(upperPart.size()));
+    return upper.find(upperPart) != std::wstring::npos;
+}
+
+bool IsBlank(const std::wstring &text) {
+    return text.find_first_not_of(L" \t") == std::wstring::npos;
+}
+
+bool IsFile(const std::wstring &path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool HasCommand(const EntryValue &value) {
+    return value.present && (!value.isText || !IsBlank(value.text));
+}
+
+} // namespace
+
+EntryValue ReadEntryValue(HKEY key, const wchar_t *name) {
+    EntryValue value;
+    const std::optional<RegValue> raw = ReadRegValue(key, name);
+    if (!raw) return value;
+    value.present = true;
+    value.isText = raw->type == REG_SZ || raw->type == REG_EXPAND_SZ;
+    if (value.isText) value.text = RegDataToText(raw->data.data(), static_cast<DWORD>(raw->data.size()));
+    return value;
+}
+
+int StateTextKey(EntryState state) {
+    switch (state) {
+    case EntryState::NoCommand: return 129;
+    case EntryState::UninstallerGone: return 130;
+    case EntryState::InstallerOnly: return 132;
+    case EntryState::Present: break;
+    }
+    return 131;
+}
+
+const std::vector<UninstallSource> &SystemUninstallSources() {
+    static const std::vector<UninstallSource> sources{
+        {HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
+        {HKEY_LOCAL_MACHINE, L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall"}};
+    return sources;
+}
+
+const EntryValue *ChosenCommand(const EntryValue &uninstall, const EntryValue &quiet) {
+    if (HasCommand(uninstall)) return &uninstall;
+    if (HasCommand(quiet)) return &quiet;
+    return nullptr;
+}
+
+EntryState JudgeEntry(const EntryValue &uninstall, const EntryValue &quiet, bool windowsInstaller,
+                      const ExclusionSet &fileExclusions) {
+    const EntryValue *command = ChosenCommand(uninstall, quiet);
+    if (!command) {
+        // An empty command is still a command the entry holds: nothing says its program is gone.
+        if (uninstall.present || quiet.present) return EntryState::Present;
+        return windowsInstaller ? EntryState::InstallerOnly : EntryState::NoCommand;
+    }
+    if (!command->isText || ContainsNoCase(command->text, L"rundll32") ||
+        command->text.find(L":\\") == std::wstring::npos)
+        return EntryState::Present;
+    // A command the path rule rejects is not judged: what is left of it is no file name, and testing that
+    // would call a working uninstaller gone.
+    std::wstring path = command->text;
+    if (!ExtractFilePath(path, fileExclusions)) return EntryState::Present;
+    return IsPathMissing(path) ? EntryState::UninstallerGone : EntryState::Present;
+}
+
+std::wstring EntryProgramFile(const EntryValue &displayIcon, const EntryValue &uninstall) {
+    const EntryValue &source = displayIcon.isText && !IsBlank(displayIcon.text) ? displayIcon : uninstall;
+    if (!source.isText || IsBlank(source.text)) return {};
+    return ProgramFileOf(source.text);
+}
+
+UninstallEntryRow ReadUninstallEntry(HKEY sourceKey, const UninstallSource &source, const std::wstring &name,
+                                     const FILETIME &lastWrite, const ExclusionSet &fileExclusions) {
+    UninstallEntryRow row;
+    row.keyName = name;
+    row.lastWrite = lastWrite;
+    row.keyText =
+        std::wstring(RootFullName(source.root) ? RootFullName(source.root) : L"") + L'\\' + source.path + L'\\' + name;
+    UniqueKey key = OpenRegKey(sourceKey, name, KEY_READ | kView64);
+    if (!key) {
+        row.name = L"No name";
+        return row;
+    }
+    const EntryValue displayName = ReadEntryValue(key.get(), L"DisplayName");
+    row.name = displayName.isText && !displayName.text.empty() ? displayName.text : L"No name";
+    const EntryValue uninstall = ReadEntryValue(key.get(), L"UninstallString");
+    const EntryValue quiet = ReadEntryValue(key.get(), L"QuietUninstallString");
+    const bool installer = ReadEntryValue(key.get(), L"WindowsInstaller").present;
+    row.state = JudgeEntry(uninstall, quiet, installer, fileExclusions);
+    row.programFile = EntryProgramFile(ReadEntryValue(key.get(), L"DisplayIcon"), uninstall);
+    return row;
+}
+
+int CountUninstallEntries(const std::vector<UninstallSource> &sources) {
+    int total = 0;
+    for (const UninstallSource &source : sources)
+        if (UniqueKey key = OpenRegKey(source.root, source.path, KEY_READ | kView64))
+            if (const auto counts = QueryRegKeyCounts(key.get())) total += static_cast<int>(counts->subkeys);
+    return total;
+}
+
+void ListUninstallEntries(const std::vector<UninstallSource> &sources, const ExclusionSet &fileExclusions,
+                          const ListedBatchSink &sink, const std::function<bool()> &stop, size_t batchRows) {
+    std::vector<ListedEntry> batch;
+    int position = 0;
+    auto flush = [&](bool sortAfter) {
+        sink(std::move(batch), position, sortAfter);
+        batch.clear();
+    };
+    // Many entries name the same program: its version resource is read and its icon loaded once.
+    std::unordered_map<std::wstring, VersionStrings> versions;
+    std::unordered_set<std::wstring> iconsLoaded;
+    for (const UninstallSource &source : sources) {
+        UniqueKey key = OpenRegKey(source.root, source.path, KEY_READ | kView64);
+        if (!key) {
+            flush(true);
+            continue;
+        }
+        wchar_t name[256];
+        for (DWORD index = 0;; ++index) {
+            if (stop && stop()) return flush(false);
+            DWORD cch = 256;
+            FILETIME time{};
+            const LSTATUS rc = RegEnumKeyExW(key.get(), index, name, &cch, nullptr, nullptr, nullptr, &time);
+            if (rc == ERROR_NO_MORE_ITEMS) break;
+            if (rc != ERROR_SUCCESS) continue; // a name too long for a key cannot be opened by name anyway
+            ListedEntry entry;
+            entry.row = ReadUninstallEntry(key.get(), source, std::wstring(name, cch), time, fileExclusions);
+            if (const std::wstring &file = entry.row.programFile; !file.empty()) {
+                std::wstring folded = file;
+                CharUpperBuffW(folded.data(), static_cast<DWORD>(folded.size()));
+                auto known = versions.find(folded);
+                if (known == versions.end()) known = versions.emplace(folded, ReadVersionStrings(file)).first;
+                entry.row.description = known->second.description;
+                entry.row.company = known->second.company;
+                if (iconsLoaded.insert(folded).second) entry.icon = LoadSmallFileIcon(file);
+            }
+            batch.push_back(std::move(entry));
+            ++position;
+            if (batch.size() >= batchRows) flush(false);
+        }
+    }
+    if (!batch.empty()) flush(false);
+}
+
+UninstallLaunch SplitUninstallCommand(const std::wstring &command) {
+    const size_t start = command.find_first_not_of(L" \t");
+    if (start == std::wstring::npos) return {};
+    std::wstring text = command.substr(start);
+    auto rest = [&](size_t from) {
+        const size_t args = text.find_first_not_of(L" \t", from);
+        return args == std::wstring::npos ? std::wstring() : text.substr(args);
+    };
+    if (text[0] == L'"') {
+        const size_t close = text.find(L'"', 1);
+        if (close == std::wstring::npos) return {text.substr(1), {}};
+        return {text.substr(1, close - 1), rest(close + 1)};
+    }
+    const size_t firstBlank = text.find_first_of(L" \t");
+    if (text.substr(0, firstBlank).find(L'\\') == std::wstring::npos) {
+        // A program without a folder ("MsiExec.exe /X{...}") is found by the system along its search path.
+        if (firstBlank == std::wstring::npos) return {text, {}};
+        return {text.substr(0, firstBlank), rest(firstBlank)};
+    }
+    // A path: never cut it at a blank unless what comes before is an existing file.
+    std::wstring upper = text;
+    CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    size_t exeEnd = std::wstring::npos;
+    for (size_t exe = upper.find(L".EXE"); exe != std::wstring::npos; exe = upper.find(L".EXE", exe + 1))
+        if (exe + 4 == text.size() || text[exe + 4] == L' ' || text[exe + 4] == L'\t') {
+            exeEnd = exe + 4;
+            break;
+        }
+    if (exeEnd != std::wstring::npos && IsFile(text.substr(0, exeEnd))) return {text.substr(0, exeEnd), rest(exeEnd)};
+    if (IsFile(text)) return {text, {}};
+    for (size_t end = text.find_last_of(L" \t"); end != std::wstring::npos && end > 0;
+         end = text.find_last_of(L" \t", end - 1))
+        if (IsFile(text.substr(0, end))) return {text.substr(0, end), rest(end)};
+    // Nothing there: start what the command names as a whole, so the start fails instead of finding a
+    // shorter program.
+    if (exeEnd != std::wstring::npos) return {text.substr(0, exeEnd), rest(exeEnd)};
+    return {text, {}};
+}
+
+std::wstring EntryKeyPath(const std::wstring &keyText) {
+    const size_t slash = keyText.find(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : keyText.substr(slash + 1);
+}
+
+std::vector<UndoOutcome> RemoveUninstallEntries(const std::vector<std::wstring> &keyTexts, int firstSequence,
+                                                UndoSet &set) {
+    std::vector<UndoOutcome> outcomes;
+    int sequence = firstSequence;
+    for (const std::wstring &keyText : keyTexts) {
+        const std::wstring path = EntryKeyPath(keyText);
+        UndoOutcome outcome = UndoOutcome::Missing;
+        if (path.empty()) {
+            outcome = UndoOutcome::Missing;
+        } else if (UndoEnabled()) {
+            outcome = RemoveKeyTreeWithUndo(HKEY_LOCAL_MACHINE, path, L"UninHKLM", sequence, true, set);
+        } else {
+            // An uninstall entry is never removed without its undo entry, whatever the option says.
+            outcome = OpenRegKey(HKEY_LOCAL_MACHINE, path, KEY_READ | kView64)
+                          ? ExportForUndo(HKEY_LOCAL_MACHINE, path, L"UninHKLM", sequence, set)
+                          : UndoOutcome::Missing;
+            if (outcome == UndoOutcome::Removed)
+                outcome = RemoveKeyTreeWithUndo(HKEY_LOCAL_MACHINE, path, L"UninHKLM", sequence, false, set);
+        }
+        outcomes.push_back(outcome);
+        --sequence;
+    }
+    return outcomes;
+}
+
+} // namespace nv::uninst

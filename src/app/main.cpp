@@ -1,5 +1,0 @@
-#include "app/startup.h"
-
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
-    return nv::NorvaneMain(instance, showCommand);
-}

@@ -1,0 +1,5 @@
+#include "shell/startup.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    return nv::NorvaneMain(instance, showCommand);
+}
