@@ -97,7 +97,7 @@ HWND CreateReportList(int id, DWORD style, DWORD extendedStyle, const wchar_t *s
     return list;
 }
 
-void ShowListMenu(std::initializer_list<MenuEntry> entries, const wchar_t *title, POINT screen) {
+void ShowListMenu(const std::vector<MenuEntry> &entries, const wchar_t *title, POINT screen) {
     HMENU menu = CreatePopupMenu();
     if (!menu) return;
     for (const MenuEntry &entry : entries) {
@@ -115,6 +115,14 @@ void SetButtonIcon(HWND button, int iconId, int size) {
     HICON icon = static_cast<HICON>(LoadImageW(Host().instance, MAKEINTRESOURCEW(iconId), IMAGE_ICON, size, size, 0));
     // The icon is made at the size asked for: the button need not measure it.
     SendMessageW(button, BxmSetIcon, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(icon));
+}
+
+std::optional<bool> TickChange(const NMLISTVIEW &change) {
+    if (change.iItem < 0 || !(change.uChanged & LVIF_STATE)) return std::nullopt;
+    const UINT newImage = (change.uNewState & LVIS_STATEIMAGEMASK) >> 12;
+    const UINT oldImage = (change.uOldState & LVIS_STATEIMAGEMASK) >> 12;
+    if (newImage == oldImage || newImage == 0 || oldImage == 0) return std::nullopt;
+    return newImage == 2;
 }
 
 } // namespace nv

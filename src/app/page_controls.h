@@ -5,7 +5,9 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace nv {
 
@@ -45,6 +47,10 @@ HIMAGELIST SmallIconList(int firstIcon, int count, int grow, int fallbackIcon = 
 HWND CreateReportList(int id, DWORD style, DWORD extendedStyle, const wchar_t *section,
                       std::initializer_list<ListColumn> columns);
 
+// What an item change of a list with check boxes says of its tick: the box's new state when it went from one
+// tick state to the other; nothing for every other change (selection, focus, a row without a box yet).
+std::optional<bool> TickChange(const NMLISTVIEW &change);
+
 struct MenuEntry {
     UINT command; // 0: a separator
     const wchar_t *section;
@@ -52,6 +58,6 @@ struct MenuEntry {
 };
 // Shows a list's context menu at the screen point with a side title; a separator and the help entry
 // (command 30016) end it. The commands go to the main window.
-void ShowListMenu(std::initializer_list<MenuEntry> entries, const wchar_t *title, POINT screen);
+void ShowListMenu(const std::vector<MenuEntry> &entries, const wchar_t *title, POINT screen);
 
 } // namespace nv

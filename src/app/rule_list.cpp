@@ -1,17 +1,12 @@
 #include "app/rule_list.h"
 #include "app/paths.h"
 #include "app/settings.h"
+#include "platform/strings.h"
 #include <unordered_map>
 
 namespace nv {
 
 namespace {
-
-std::wstring Upper(std::wstring_view text) {
-    std::wstring upper(text);
-    if (!upper.empty()) CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
-    return upper;
-}
 
 std::vector<RuleRow> ReadSection(const wchar_t *section, RuleRow (*parse)(std::wstring_view)) {
     std::vector<RuleRow> rows;

@@ -205,26 +205,21 @@ void OpenFolderRow() {
 }
 
 void OnFolderItemChanged(const NMLISTVIEW *change) {
-    if (!(change->uChanged & LVIF_STATE) || change->iItem < 0 || g.fillingFolders) return;
-    const UINT newImage = (change->uNewState & LVIS_STATEIMAGEMASK) >> 12;
-    const UINT oldImage = (change->uOldState & LVIS_STATEIMAGEMASK) >> 12;
-    if (newImage == oldImage || newImage == 0 || oldImage == 0) return;
+    const std::optional<bool> ticked = TickChange(*change);
+    if (!ticked || g.fillingFolders) return;
     const std::wstring key = std::to_wstring(change->iItem);
     std::wstring value = ReadSettingText(kFolderSection, key.c_str(), L"", kFolderTextLimit + 2);
     if (value.empty()) return;
-    value[0] = newImage == 2 ? L'1' : L'0';
+    value[0] = *ticked ? L'1' : L'0';
     WriteSettingText(kFolderSection, key.c_str(), value.c_str());
 }
 
 void ShowFolderMenu(POINT screen) {
-    HMENU menu = CreatePopupMenu();
-    if (!menu) return;
-    AppendMenuW(menu, MF_STRING, IDM_DUP_FOLDER_OPEN, ReadLanguageText(L"DUP", 4));
-    AppendMenuW(menu, MF_STRING, IDC_DUP_FOLDER_ADD, ReadLanguageText(L"DUP", 5));
-    AppendMenuW(menu, MF_STRING, IDC_DUP_FOLDER_REMOVE, ReadLanguageText(L"DUP", 6));
-    AppendMenuW(menu, MF_STRING, IDC_DUP_FOLDER_REMOVE_ALL, ReadLanguageText(L"DUP", 7));
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    TrackListMenu(menu, screen, L"Folders");
+    ShowListMenu({{IDM_DUP_FOLDER_OPEN, L"DUP", 4},
+                  {IDC_DUP_FOLDER_ADD, L"DUP", 5},
+                  {IDC_DUP_FOLDER_REMOVE, L"DUP", 6},
+                  {IDC_DUP_FOLDER_REMOVE_ALL, L"DUP", 7}},
+                 L"Folders", screen);
 }
 
 // ---- the options tab ----

@@ -2,6 +2,7 @@
 // and hands over the groups at its end, and the removal of ticked or selected files, which reports what
 // became of every file. The workers reach the page only through messages posted to the results list, so
 // the user-interface thread never waits for a worker.
+#include "app/page_controls.h"
 #include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
@@ -447,17 +448,10 @@ void RemoveResults(bool ticked) {
 void ShowResultsMenu(POINT screen, bool contextMenu) {
     if (contextMenu && SelectedItem() < 0) return;
     if (!contextMenu && !ResultRowCount()) return;
-    HMENU menu = CreatePopupMenu();
-    if (!menu) return;
-    AppendMenuW(menu, MF_STRING, IDM_DUP_PROPERTIES, ReadLanguageText(L"DUP", 10));
-    AppendMenuW(menu, MF_STRING, IDM_DUP_OPEN, ReadLanguageText(L"DUP", 11));
-    AppendMenuW(menu, MF_STRING, IDM_DUP_OPEN_FOLDER, ReadLanguageText(L"DUP", 12));
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    if (contextMenu) {
-        AppendMenuW(menu, MF_STRING, IDC_DUP_REMOVE_SELECTED, ReadLanguageText(L"DUP", 15));
-        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    }
-    TrackListMenu(menu, screen, contextMenu ? L"Files" : L"View");
+    std::vector<MenuEntry> entries{
+        {IDM_DUP_PROPERTIES, L"DUP", 10}, {IDM_DUP_OPEN, L"DUP", 11}, {IDM_DUP_OPEN_FOLDER, L"DUP", 12}};
+    if (contextMenu) entries.insert(entries.end(), {{0, nullptr, 0}, {IDC_DUP_REMOVE_SELECTED, L"DUP", 15}});
+    ShowListMenu(entries, contextMenu ? L"Files" : L"View", screen);
 }
 
 bool ResultsCommand(WORD id) {

@@ -1,7 +1,11 @@
 // The Junk Files page: six tabs for the scan, the three rule lists, the options and the broken shortcuts.
 #include "junkfiles/junk_page_parts.h"
 #include "junkfiles/junk_page.h"
+#include "app/ask.h"
+#include "app/settings.h"
 #include "app/workers.h"
+#include "platform/file_removal.h"
+#include "platform/files.h"
 #include "res/resource.h"
 
 namespace nv {
@@ -94,6 +98,14 @@ ScanState &ShortcutScanState() {
 }
 bool JunkWorkersIdle() {
     return g_fileScan.load() == ScanStates::Idle && g_shortcutScan.load() == ScanStates::Idle;
+}
+
+bool RemovalFolderReady(const JunkFilesOptions &options) {
+    if (RemoveModeFromSetting(options.remove) != RemoveMode::MoveToFolder ||
+        (!options.folder.empty() && IsDirectoryPath(options.folder)))
+        return true;
+    Ask(Host().mainWindow, LanguageText(L"FILE", 118), LanguageText(L"FILE", 86), MB_OK | MB_ICONWARNING);
+    return false;
 }
 
 } // namespace junk

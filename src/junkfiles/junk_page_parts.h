@@ -5,6 +5,7 @@
 #pragma once
 #include "app/scan_state.h"
 #include "app/tab_page.h"
+#include "junkfiles/junk_rules.h"
 #include <windows.h>
 
 namespace nv::junk {
@@ -33,5 +34,8 @@ ScanState &FileScanState();
 ScanState &ShortcutScanState();
 // True when neither worker runs: only then are drive ticks stored.
 bool JunkWorkersIdle();
+// Moving needs a folder to move to: false, with the user told why, when the options move removed files and
+// name no existing folder. Nothing is touched then.
+bool RemovalFolderReady(const JunkFilesOptions &options);
 
 } // namespace nv::junk

@@ -2,6 +2,7 @@
 // batches, and remove all / remove selected, which report what became of every item. The list is a
 // virtual list view over the page's own rows; the workers reach it only through messages posted to it,
 // so the user-interface thread never waits for a worker.
+#include "app/page_controls.h"
 #include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
@@ -454,11 +455,7 @@ void StartRemoval(bool all) {
     RemovalJob job;
     job.mode = RemoveModeFromSetting(options.remove);
     job.moveFolder = options.folder;
-    // Moving needs a folder to move to; without one nothing is touched and the user is told why.
-    if (job.mode == RemoveMode::MoveToFolder && (job.moveFolder.empty() || !IsDirectoryPath(job.moveFolder))) {
-        Ask(Host().mainWindow, LanguageText(L"FILE", 118), LanguageText(L"FILE", 86), MB_OK | MB_ICONWARNING);
-        return;
-    }
+    if (!RemovalFolderReady(options)) return;
     if (options.confirm && Ask(Host().mainWindow, LanguageText(L"FILE", 96), LanguageText(L"FILE", 86),
                                MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
@@ -504,17 +501,11 @@ bool ResultsNotify(NMHDR *header, LRESULT &result) {
 
 void ShowResultsMenu(POINT screen, bool contextMenu) {
     if (contextMenu && SelectedRow() < 0) return;
-    HMENU menu = CreatePopupMenu();
-    if (!menu) return;
-    AppendMenuW(menu, MF_STRING, IDM_JUNK_OPEN, ReadLanguageText(L"CLEANUN", 114));
-    AppendMenuW(menu, MF_STRING, IDM_JUNK_OPEN_NOTEPAD, ReadLanguageText(L"CLEANUN", 112));
-    AppendMenuW(menu, MF_STRING, IDM_JUNK_PROPERTIES, ReadLanguageText(L"CLEANUN", 113));
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    if (contextMenu) {
-        AppendMenuW(menu, MF_STRING, IDC_JUNK_REMOVE_SELECTED, ReadLanguageText(L"FILE", 13));
-        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    }
-    TrackListMenu(menu, screen, contextMenu ? L"Files" : L"View");
+    std::vector<MenuEntry> entries{{IDM_JUNK_OPEN, L"CLEANUN", 114},
+                                   {IDM_JUNK_OPEN_NOTEPAD, L"CLEANUN", 112},
+                                   {IDM_JUNK_PROPERTIES, L"CLEANUN", 113}};
+    if (contextMenu) entries.insert(entries.end(), {{0, nullptr, 0}, {IDC_JUNK_REMOVE_SELECTED, L"FILE", 13}});
+    ShowListMenu(entries, contextMenu ? L"Files" : L"View", screen);
 }
 
 bool ResultsCommand(WORD id) {

@@ -392,10 +392,9 @@ bool Command(WORD id, WORD code) {
 // A tick change is written at once, and only while the Junk Files page is shown: lists refilled while
 // another page is current (or while they load) leave the settings alone.
 void StoreTick(const ListInfo &info, const NMLISTVIEW &change) {
-    if (change.iItem < 0 || !(change.uChanged & LVIF_STATE)) return;
-    if (!((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK)) return;
-    if (g_loading[static_cast<int>(info.list)] || Host().currentPage != JunkFilesPage) return;
-    const bool ticked = (change.uNewState & LVIS_STATEIMAGEMASK) != INDEXTOSTATEIMAGEMASK(1);
+    const std::optional<bool> tick = TickChange(change);
+    if (!tick || g_loading[static_cast<int>(info.list)] || Host().currentPage != JunkFilesPage) return;
+    const bool ticked = *tick;
     const int index = LoadIndexOf(change.hdr.hwndFrom, change.iItem);
     if (index < 0) return;
     if (info.list == RuleList::Folders)

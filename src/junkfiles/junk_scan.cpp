@@ -11,12 +11,6 @@ namespace nv {
 
 namespace {
 
-std::wstring Upper(std::wstring_view text) {
-    std::wstring upper(text);
-    if (!upper.empty()) CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
-    return upper;
-}
-
 // A junk folder is walked only from a full path: a relative one would be taken from the program's
 // current folder, which the user never chose.
 bool IsFullPath(const std::wstring &path) {

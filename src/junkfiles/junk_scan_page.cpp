@@ -106,14 +106,12 @@ void RunOnSelectedDrive(const wchar_t *verb) {
 }
 
 void OnDriveItemChanged(const NMLISTVIEW *change) {
-    if (!(change->uChanged & LVIF_STATE) || change->iItem < 0) return;
-    const UINT newImage = (change->uNewState & LVIS_STATEIMAGEMASK) >> 12;
-    const UINT oldImage = (change->uOldState & LVIS_STATEIMAGEMASK) >> 12;
-    if (newImage == oldImage || newImage == 0) return;
+    const std::optional<bool> ticked = TickChange(*change);
+    if (!ticked) return;
     // Workers refill the list while they run: only a tick the user gives to an idle page is the choice.
     if (g.fillingDrives || !JunkWorkersIdle() || Host().currentPage != JunkFilesPage) return;
     if (const wchar_t letter = DriveLetterOf(change->hdr.hwndFrom, change->iItem))
-        StoreDriveTick(kScanDriveSection, letter, newImage != 1);
+        StoreDriveTick(kScanDriveSection, letter, *ticked);
 }
 
 void StartScan() {

@@ -310,13 +310,8 @@ void StartRemoval(bool all) {
     for (int row = -1; (row = ListView_GetNextItem(list, row, all ? LVNI_ALL : LVNI_SELECTED)) >= 0;)
         request.paths.push_back(RowPath(row));
     if (request.paths.empty()) return;
-    // Moving needs a folder to move to; without one nothing is touched and the user is told why.
     const JunkFilesOptions options = ReadJunkFilesOptions();
-    if (RemoveModeFromSetting(options.remove) == RemoveMode::MoveToFolder &&
-        (options.folder.empty() || !IsDirectoryPath(options.folder))) {
-        Ask(Host().mainWindow, LanguageText(L"FILE", 118), LanguageText(L"FILE", 86), MB_OK | MB_ICONWARNING);
-        return;
-    }
+    if (!RemovalFolderReady(options)) return;
     // Shortcut removal asks only when the user asked for questions (no Confirm key: no question).
     if (ReadSettingInt(kJunkOptionSection, L"Confirm", 0) == 1 &&
         Ask(Host().mainWindow, LanguageText(L"FILE", all ? 104 : 106), LanguageText(L"FILE", 86),
@@ -349,13 +344,9 @@ void RunOnSelected(bool notepad) {
 }
 
 void ShowViewMenu() {
-    HMENU menu = CreatePopupMenu();
-    AppendMenuW(menu, MF_STRING, IDM_SHORTCUT_PROPERTIES, ReadLanguageText(L"CLEANUN", 113));
-    AppendMenuW(menu, MF_STRING, IDM_SHORTCUT_NOTEPAD, ReadLanguageText(L"CLEANUN", 112));
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     POINT at;
     GetCursorPos(&at);
-    TrackListMenu(menu, at, L"View");
+    ShowListMenu({{IDM_SHORTCUT_PROPERTIES, L"CLEANUN", 113}, {IDM_SHORTCUT_NOTEPAD, L"CLEANUN", 112}}, L"View", at);
 }
 
 void ToggleShortcutDesktop() {
@@ -469,13 +460,11 @@ bool Notify(NMHDR *header, LRESULT &result) {
 
 bool ContextMenu(HWND control, POINT screen) {
     if (control != List() || SelectedRow() < 0) return false;
-    HMENU menu = CreatePopupMenu();
-    AppendMenuW(menu, MF_STRING, IDM_SHORTCUT_PROPERTIES, ReadLanguageText(L"CLEANUN", 113));
-    AppendMenuW(menu, MF_STRING, IDM_SHORTCUT_NOTEPAD, ReadLanguageText(L"CLEANUN", 112));
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, IDC_SHORTCUT_REMOVE_SELECTED, ReadLanguageText(L"FILE", 51));
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    TrackListMenu(menu, screen, L"Shortcut");
+    ShowListMenu({{IDM_SHORTCUT_PROPERTIES, L"CLEANUN", 113},
+                  {IDM_SHORTCUT_NOTEPAD, L"CLEANUN", 112},
+                  {0, nullptr, 0},
+                  {IDC_SHORTCUT_REMOVE_SELECTED, L"FILE", 51}},
+                 L"Shortcut", screen);
     return true;
 }
 

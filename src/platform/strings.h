@@ -19,6 +19,13 @@ inline wchar_t FoldCase(wchar_t c) {
         reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(c)))));
 }
 
+// A text in upper case the way the rule lists compare names (the user's locale, as the platform folds them).
+inline std::wstring Upper(std::wstring_view text) {
+    std::wstring upper(text);
+    if (!upper.empty()) CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    return upper;
+}
+
 // A text in upper case by the invariant locale, for matching without regard to case.
 inline std::wstring FoldCase(const std::wstring &text) {
     if (text.empty()) return text;

@@ -120,11 +120,8 @@ void ToggleOption(const OptionBox &box) {
 }
 
 void StoreTick(const ExclusionList &info, const NMLISTVIEW &change) {
-    if (g_loading || Host().currentPage != RegistryPage || change.iItem < 0 || !(change.uChanged & LVIF_STATE)) return;
-    const UINT newImage = (change.uNewState & LVIS_STATEIMAGEMASK) >> 12;
-    const UINT oldImage = (change.uOldState & LVIS_STATEIMAGEMASK) >> 12;
-    if (newImage == oldImage || newImage == 0) return;
-    StoreRuleTick(info.section, change.iItem, newImage == 2);
+    if (g_loading || Host().currentPage != RegistryPage) return;
+    if (const std::optional<bool> ticked = TickChange(change)) StoreRuleTick(info.section, change.iItem, *ticked);
 }
 
 } // namespace

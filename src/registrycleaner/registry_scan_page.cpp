@@ -366,13 +366,11 @@ void FillMethods(HWND list) {
 }
 
 void OnMethodChanged(const NMLISTVIEW *change) {
-    if (!(change->uChanged & LVIF_STATE) || change->iItem < 0 || change->iItem >= MethodCount) return;
-    const UINT newImage = (change->uNewState & LVIS_STATEIMAGEMASK) >> 12;
-    const UINT oldImage = (change->uOldState & LVIS_STATEIMAGEMASK) >> 12;
-    if (newImage == oldImage || newImage == 0) return;
+    const std::optional<bool> ticked = TickChange(*change);
+    if (!ticked || change->iItem >= MethodCount) return;
     // Only a tick given while the scanner is idle is the user's lasting choice.
     if (g.fillingMethods || g.busy || g_state.load() != ScanStates::Idle || Host().currentPage != RegistryPage) return;
-    WriteSettingText(kMethodSection, std::to_wstring(change->iItem).c_str(), newImage == 2 ? L"1" : L"0");
+    WriteSettingText(kMethodSection, std::to_wstring(change->iItem).c_str(), *ticked ? L"1" : L"0");
 }
 
 std::wstring CellText(const RegistryFinding &finding, int column) {

@@ -374,10 +374,7 @@ bool AutostartNotify(NMHDR *header) {
     if (header->code == LVN_ITEMCHANGED) {
         const auto *change = reinterpret_cast<NMLISTVIEW *>(header);
         // The list's own ticks while it is filled, and ticks put back, are not the user's.
-        if (g.filling || !ShowingStartupTab(AutostartTab) || !(change->uChanged & LVIF_STATE) ||
-            !((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK) ||
-            !(change->uNewState & LVIS_STATEIMAGEMASK) || !(change->uOldState & LVIS_STATEIMAGEMASK))
-            return true;
+        if (g.filling || !ShowingStartupTab(AutostartTab) || !TickChange(*change)) return true;
         OnTickChanged(change->iItem);
     }
     return true;

@@ -479,9 +479,7 @@ bool StartupListNotify(NMHDR *header) {
         if (item >= 0) OpenRowFolder(item);
     } else if (header->code == LVN_ITEMCHANGED) {
         const auto *change = reinterpret_cast<NMLISTVIEW *>(header);
-        if (!g.filling && (change->uChanged & LVIF_STATE) &&
-            ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK))
-            StartupCountStatus();
+        if (!g.filling && TickChange(*change)) StartupCountStatus();
     }
     return true;
 }

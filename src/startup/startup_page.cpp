@@ -78,9 +78,7 @@ void LayoutOptions() {
 
 // Any tick change writes all sixteen keys from the list.
 void OnLocationChanged(const NMLISTVIEW *change) {
-    if (g_fillingLocations || Host().currentPage != StartupPage || !(change->uChanged & LVIF_STATE)) return;
-    if (!((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK) || !(change->uNewState & LVIS_STATEIMAGEMASK))
-        return;
+    if (g_fillingLocations || Host().currentPage != StartupPage || !TickChange(*change)) return;
     HWND list = StartupControl(IDC_STARTUP_LOCATIONS);
     for (int i = 0; i < kStartupLocationCount; ++i)
         WriteSettingInt(kLocationSection, std::to_wstring(i).c_str(), ListView_GetCheckState(list, i) ? 1 : 0);
