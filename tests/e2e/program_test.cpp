@@ -89,6 +89,10 @@ TEST(Program, SecondStartClosesTheFirst) {
     const std::wstring folder = nvtest::CopyDistTo(L"e2e_second");
     Process first = Launch(folder + L"\\Norvane.exe");
     ASSERT_TRUE(WaitForWindowOf(first.id, 20000));
+    // The window shows before the tool pages are made; the first copy answers a close only once its start-up
+    // has ended and its message loop waits, and on a loaded machine that can take longer than the second copy
+    // waits before it ends the first by force.
+    EXPECT_EQ(WaitForInputIdle(first.handle.get(), 60000), 0u) << "the first copy finished its start-up";
     Process second = Launch(folder + L"\\Norvane.exe");
     EXPECT_EQ(WaitForExit(first, 10000), 0u) << "the first copy closes through its own shutdown";
     HWND window = WaitForWindowOf(second.id, 20000);
