@@ -233,16 +233,69 @@ private:
             part.push_back(index);
         }
         for (uint64_t digest : order) {
-            const std::vector<size_t> &part = byDigest[digest];
-            for (size_t first = 0; first + 1 < part.size(); first += kMaxOpenTogether) {
-                std::vector<Member> members;
-                for (size_t i = first; i < std::min(part.size(), first + kMaxOpenTogether); ++i) {
-                    UniqueFile handle = OpenForReading(PathOf(part[i]));
-                    if (handle) members.push_back({part[i], std::move(handle)});
-                }
-                CompareOpen(std::move(members), size);
-                if (Stopping(state_)) return;
+            CompareDigestPart(byDigest[digest], size);
+            if (Stopping(state_)) return;
+        }
+    }
+
+    // The files of one digest are compared in chunks that fit the open-files limit. Each chunk also takes one
+    // file of every content met in the chunks before it, so that a content gets one group whatever the number
+    // of its files, and a file left alone in its chunk still meets its copies in the next ones.
+    void CompareDigestPart(const std::vector<size_t> &part, ULONGLONG size) {
+        struct Content {
+            size_t file;                            // the file that stands for the content in later chunks
+            size_t match = static_cast<size_t>(-1); // its group in matches_, once it has one
+        };
+        std::vector<Content> contents;
+        size_t next = 0;
+        while (next < part.size() && (next > 0 || part.size() > 1)) {
+            if (Stopping(state_)) return;
+            if (contents.size() + 1 >= kMaxOpenTogether) contents.erase(contents.begin()); // never seen in practice
+            std::vector<Member> members;
+            std::vector<size_t> fresh;
+            for (const Content &content : contents)
+                if (UniqueFile handle = OpenForReading(PathOf(content.file)))
+                    members.push_back({content.file, std::move(handle)});
+            while (next < part.size() && members.size() < kMaxOpenTogether) {
+                fresh.push_back(part[next]);
+                if (UniqueFile handle = OpenForReading(PathOf(part[next])))
+                    members.push_back({part[next], std::move(handle)});
+                ++next;
             }
+            const size_t before = matches_.size();
+            CompareOpen(std::move(members), size);
+            std::vector<bool> merged(matches_.size() - before, false);
+            std::unordered_set<size_t> grouped;
+            for (size_t m = before; m < matches_.size(); ++m) {
+                grouped.insert(matches_[m].members.begin(), matches_[m].members.end());
+                auto known = std::find_if(contents.begin(), contents.end(), [&](const Content &content) {
+                    return std::binary_search(matches_[m].members.begin(), matches_[m].members.end(), content.file);
+                });
+                if (known == contents.end()) {
+                    contents.push_back({matches_[m].members.front(), m});
+                } else if (known->match == static_cast<size_t>(-1)) {
+                    known->match = m;
+                } else {
+                    // A content met before: its group takes the chunk's new files.
+                    Match &group = matches_[known->match];
+                    for (size_t file : matches_[m].members)
+                        if (file != known->file) group.members.push_back(file);
+                    std::sort(group.members.begin(), group.members.end());
+                    merged[m - before] = true;
+                }
+            }
+            for (size_t file : fresh)
+                if (!grouped.count(file)) contents.push_back({file});
+            // Groups merged into earlier ones leave; the indexes kept in `contents` move with the rest.
+            size_t kept = before;
+            for (size_t m = before; m < matches_.size(); ++m) {
+                if (merged[m - before]) continue;
+                for (Content &content : contents)
+                    if (content.match == m) content.match = kept;
+                if (kept != m) matches_[kept] = std::move(matches_[m]);
+                ++kept;
+            }
+            matches_.resize(kept);
         }
     }
 

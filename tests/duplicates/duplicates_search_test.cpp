@@ -177,6 +177,39 @@ TEST(DuplicateSearch, ShortFilesDifferingAnywhereStayApart) {
     }
 }
 
+// More equal files than can be held open at once still make one group per content, each file listed once.
+TEST(DuplicateSearch, LargeSizeGroupsGiveOneGroupPerContent) {
+    struct Case {
+        const char *label;
+        size_t sameA, sameB; // files of content A and of content B, all of one size
+    };
+    for (const Case &c : {Case{"257 equal", 257, 0}, Case{"300 equal", 300, 0}, Case{"600 equal", 600, 0},
+                          Case{"300 and 260 of two contents", 300, 260}, Case{"256 and one other", 256, 1}}) {
+        const std::wstring root = Scratch();
+        const std::string a = Bytes(64, 11), b = Bytes(64, 12);
+        std::set<std::wstring> groupA, groupB;
+        // Interleaved, so that each chunk of the comparison holds both contents.
+        for (size_t i = 0; i < std::max(c.sameA, c.sameB); ++i) {
+            if (i < c.sameA) {
+                const std::wstring name = L"a" + std::to_wstring(i) + L".bin";
+                WriteBytes(root + L"\\" + name, a);
+                groupA.insert(name);
+            }
+            if (i < c.sameB) {
+                const std::wstring name = L"b" + std::to_wstring(i) + L".bin";
+                WriteBytes(root + L"\\" + name, b);
+                groupB.insert(name);
+            }
+        }
+        Groups expected;
+        if (groupA.size() > 1) expected.insert(groupA);
+        if (groupB.size() > 1) expected.insert(groupB);
+        const Outcome found = Search({root});
+        EXPECT_EQ(found.Relative(root), expected) << c.label;
+        EXPECT_EQ(found.groups.size(), expected.size()) << c.label;
+    }
+}
+
 // A folder listed twice, or inside another listed folder, is searched once: no file is its own copy.
 TEST(DuplicateSearch, RepeatedAndNestedFoldersAreSearchedOnce) {
     const std::wstring root = Scratch();
