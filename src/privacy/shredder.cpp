@@ -63,6 +63,12 @@ ShredOutcome ShredFile(const std::wstring &path, bool deleteAfter) {
         (kind.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) ||
         !HandleResolvesTo(file.get(), path))
         return ShredOutcome::Refused;
+    // A file with other names (hard links) shares its bytes with files the user did not choose, perhaps
+    // outside the chosen folder: overwriting it would overwrite them too.
+    FILE_STANDARD_INFO standard{};
+    if (!GetFileInformationByHandleEx(file.get(), FileStandardInfo, &standard, sizeof(standard)) ||
+        standard.NumberOfLinks > 1)
+        return ShredOutcome::Refused;
     FILE_BASIC_INFO times{};
     LARGE_INTEGER length{};
     if (!GetFileInformationByHandleEx(file.get(), FileBasicInfo, &times, sizeof(times)) ||

@@ -22,7 +22,8 @@ enum class ShredOutcome {
     Shredded,    // overwritten, flushed and (when asked) deleted
     NotFound,    // the file is gone
     InUse,       // another program holds it: untouched
-    Refused,     // read-only, access denied, a folder, or no longer the listed file: untouched
+    Refused,     // read-only, access denied, a folder, a file with other hard links, or no longer the listed
+                 // file: untouched
     WriteFailed, // a write or the flush failed, or the delete: the file stays
 };
 

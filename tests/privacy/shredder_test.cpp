@@ -85,11 +85,16 @@ TEST_F(ShredderTest, FilesAreOverwrittenWithZerosFlushedAndKeptOrDeleted) {
     }
 }
 
-// Files that must not be touched: in use by another program, read-only, gone, a folder, and a file link made
-// outside Windows (overwriting it would overwrite its target).
+// Files that must not be touched: in use by another program, read-only, gone, a folder, a file link made
+// outside Windows (overwriting it would overwrite its target) and a file with another hard link.
 TEST_F(ShredderTest, FilesInUseReadOnlyOrLinkedAreLeftAlone) {
     const std::wstring folder = Folder();
     MakeTree(folder, {L"busy.doc", L"readonly.doc", L"sub\\"});
+    // A hard link in the chosen folder to a file outside it: both names are one file.
+    const std::wstring outside = nvtest::ScratchFolder(L"shred_outside");
+    MakeTree(outside, {L"original.doc"});
+    const std::string originalBytes = ReadBytes(outside + L"\\original.doc");
+    ASSERT_TRUE(CreateHardLinkW((folder + L"\\hardlink.doc").c_str(), (outside + L"\\original.doc").c_str(), nullptr));
     const std::string busyBytes = ReadBytes(folder + L"\\busy.doc"),
                       readOnlyBytes = ReadBytes(folder + L"\\readonly.doc");
     SetFileAttributesW((folder + L"\\readonly.doc").c_str(), FILE_ATTRIBUTE_READONLY);
@@ -114,6 +119,8 @@ TEST_F(ShredderTest, FilesInUseReadOnlyOrLinkedAreLeftAlone) {
             {"a folder", folder + L"\\sub", ShredOutcome::Refused},
             {"a file link", fixture + L"\\junk\\filelink.tmp", ShredOutcome::Refused},
             {"a file below a directory link", fixture + L"\\junk\\tolink\\keep1.tmp", ShredOutcome::Refused},
+            {"a hard link of a file outside", folder + L"\\hardlink.doc", ShredOutcome::Refused},
+            {"the original of that hard link", outside + L"\\original.doc", ShredOutcome::Refused},
         };
         for (const auto &row : rows)
             for (bool deleteAfter : {false, true})
@@ -122,6 +129,7 @@ TEST_F(ShredderTest, FilesInUseReadOnlyOrLinkedAreLeftAlone) {
     EXPECT_EQ(g_seen.calls, 0) << "nothing was written";
     EXPECT_EQ(ReadBytes(folder + L"\\busy.doc"), busyBytes);
     EXPECT_EQ(ReadBytes(folder + L"\\readonly.doc"), readOnlyBytes);
+    EXPECT_EQ(ReadBytes(outside + L"\\original.doc"), originalBytes) << "the file outside keeps its bytes";
     EXPECT_EQ(ReadBytes(fixture + L"\\precious\\keep1.tmp"), "precious one\n");
     SetFileAttributesW((folder + L"\\readonly.doc").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
