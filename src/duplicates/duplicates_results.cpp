@@ -107,6 +107,7 @@ void SearchWorker(WorkerScope, HWND list, unsigned run, const DuplicateSearchReq
 struct RemovalJob {
     std::vector<size_t> ids;
     std::vector<DuplicateFile> files;
+    std::vector<std::vector<DuplicateFile>> keptCopies; // of each file: the rows of its group that stay
     RemoveMode mode = RemoveMode::RecycleBin;
     std::wstring moveFolder;
 };
@@ -117,7 +118,8 @@ void RemovalWorker(WorkerScope, HWND list, unsigned run, const RemovalJob &job) 
     try {
         auto batch = std::make_unique<Outcomes>();
         for (size_t i = 0; i < job.files.size(); ++i) {
-            batch->emplace_back(job.ids[i], RemoveDuplicateFile(job.files[i], job.mode, job.moveFolder));
+            batch->emplace_back(job.ids[i],
+                                RemoveDuplicateFile(job.files[i], job.mode, job.moveFolder, job.keptCopies[i]));
             if (batch->size() >= 32 || i + 1 == job.files.size()) {
                 if (PostSurely(list, kRemovedMessage, run, reinterpret_cast<LPARAM>(batch.get()))) batch.release();
                 batch = std::make_unique<Outcomes>();
@@ -401,6 +403,8 @@ void RemoveResults(bool ticked) {
     std::vector<bool> chosen;
     RemovalJob job;
     std::wstring firstName;
+    std::map<size_t, std::vector<DuplicateFile>> staying; // group: its rows that are not chosen
+    std::vector<size_t> jobGroups;                        // the group of each chosen file
     for (int item = 0; item < count; ++item) {
         const Row *row = RowOfItem(item);
         if (!row) continue;
@@ -408,7 +412,11 @@ void RemoveResults(bool ticked) {
                                  : (ListView_GetItemState(list, item, LVIS_SELECTED) & LVIS_SELECTED) != 0;
         rowGroups.push_back(row->group);
         chosen.push_back(take);
-        if (!take) continue;
+        if (!take) {
+            staying[row->group].push_back(row->file);
+            continue;
+        }
+        jobGroups.push_back(row->group);
         LVITEMW entry{LVIF_PARAM};
         entry.iItem = item;
         ListView_GetItem(list, &entry);
@@ -437,6 +445,10 @@ void RemoveResults(bool ticked) {
         return;
     }
     if (g.busy || SearchState().load() != ScanStates::Idle) return;
+    // A file goes only while a row of its group that stays is still a copy of it (a group chosen whole was
+    // asked about above).
+    for (size_t group : jobGroups)
+        job.keptCopies.push_back(staying[group]);
     ++g.run;
     g.busy = true;
     g.notRemoved = 0;

@@ -1,6 +1,7 @@
 #include "duplicates/duplicates_search.h"
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/strings.h"
 #include "platform/tree_walk.h"
 #include <algorithm>
 #include <array>
@@ -502,7 +503,70 @@ DuplicateSearchTotals RunDuplicateSearch(const DuplicateSearchRequest &request, 
     return totals;
 }
 
-DuplicateRemoval RemoveDuplicateFile(const DuplicateFile &file, RemoveMode mode, const std::wstring &moveFolder) {
+namespace {
+
+// The last-write time and size of an open file, as the search recorded them.
+bool SeenAsSearched(HANDLE handle, const DuplicateFile &file) {
+    BY_HANDLE_FILE_INFORMATION info;
+    return GetFileInformationByHandle(handle, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           ((static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow) == file.size &&
+           CompareFileTime(&info.ftLastWriteTime, &file.lastWriteTime) == 0;
+}
+
+// True when two open files are one file: the same index on the same volume, or the same final path (one
+// folder reached through two drive letters shows two volume serials).
+bool OneFile(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION infoA, infoB;
+    if (GetFileInformationByHandle(a, &infoA) && GetFileInformationByHandle(b, &infoB) &&
+        infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber && infoA.nFileIndexHigh == infoB.nFileIndexHigh &&
+        infoA.nFileIndexLow == infoB.nFileIndexLow)
+        return true;
+    auto finalPath = [](HANDLE handle) {
+        std::wstring path(MAX_PATH, L'\0');
+        DWORD cch = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+        if (cch >= path.size()) {
+            path.resize(cch + 1);
+            cch = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+        }
+        path.resize(cch < path.size() ? cch : 0);
+        return path;
+    };
+    const std::wstring pathA = finalPath(a);
+    return !pathA.empty() && EqualsNoCase(pathA, finalPath(b));
+}
+
+bool SameBytes(HANDLE a, HANDLE b, ULONGLONG size) {
+    std::vector<char> blockA(static_cast<size_t>(std::min<ULONGLONG>(size, kMaxBlock)));
+    std::vector<char> blockB(blockA.size());
+    for (ULONGLONG left = size; left > 0;) {
+        const size_t cb = static_cast<size_t>(std::min<ULONGLONG>(left, blockA.size()));
+        if (!ReadFully(a, blockA.data(), cb) || !ReadFully(b, blockB.data(), cb) ||
+            std::memcmp(blockA.data(), blockB.data(), cb) != 0)
+            return false;
+        left -= cb;
+    }
+    return true;
+}
+
+// One of the copies to keep is there as the search saw it, is not the file itself and holds its bytes.
+bool KeptCopyStands(const DuplicateFile &file, const std::vector<DuplicateFile> &keptCopies) {
+    UniqueFile removed = OpenForReading(file.Path());
+    if (!removed || !SeenAsSearched(removed.get(), file)) return false;
+    for (const DuplicateFile &copy : keptCopies) {
+        UniqueFile kept = OpenForReading(copy.Path());
+        if (!kept || copy.size != file.size || !SeenAsSearched(kept.get(), copy) || OneFile(removed.get(), kept.get()))
+            continue;
+        LARGE_INTEGER start{};
+        if (!SetFilePointerEx(removed.get(), start, nullptr, FILE_BEGIN)) return false;
+        if (SameBytes(removed.get(), kept.get(), file.size)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+DuplicateRemoval RemoveDuplicateFile(const DuplicateFile &file, RemoveMode mode, const std::wstring &moveFolder,
+                                     const std::vector<DuplicateFile> &keptCopies) {
     const std::wstring path = file.Path();
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
@@ -514,6 +578,7 @@ DuplicateRemoval RemoveDuplicateFile(const DuplicateFile &file, RemoveMode mode,
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || size != file.size ||
         CompareFileTime(&data.ftLastWriteTime, &file.lastWriteTime) != 0)
         return DuplicateRemoval::Changed;
+    if (!keptCopies.empty() && !KeptCopyStands(file, keptCopies)) return DuplicateRemoval::NoCopyKept;
     switch (RemoveListedFile(path, mode, moveFolder).outcome) {
     case RemoveOutcome::Removed: return DuplicateRemoval::Removed;
     case RemoveOutcome::NotFound: return DuplicateRemoval::AlreadyGone;

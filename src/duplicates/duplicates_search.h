@@ -92,9 +92,13 @@ std::wstring Crc32Text(uint32_t crc);
 // for a 64-bit size counts as the largest size, so that nothing is considered.
 ULONGLONG ParseMinimumSize(const std::wstring &text);
 
-// Removal of one listed file, only while it is what the search saw: the same size and last-write time.
-enum class DuplicateRemoval { Removed, AlreadyGone, Changed, Failed };
-DuplicateRemoval RemoveDuplicateFile(const DuplicateFile &file, RemoveMode mode, const std::wstring &moveFolder);
+// Removal of one listed file, only while it is what the search saw: the same size and last-write time. When
+// copies of it are to be kept (`keptCopies`, the rows of its group that stay), it is removed only while one of
+// them is still there as the search saw it, is another file and holds the same bytes: removing a copy never
+// removes the last one (NoCopyKept, and the file stays).
+enum class DuplicateRemoval { Removed, AlreadyGone, Changed, NoCopyKept, Failed };
+DuplicateRemoval RemoveDuplicateFile(const DuplicateFile &file, RemoveMode mode, const std::wstring &moveFolder,
+                                     const std::vector<DuplicateFile> &keptCopies = {});
 
 // True when the chosen rows take every listed row of some group: `rowGroups` holds the group of each row
 // still listed, `chosen` whether that row is to be removed.

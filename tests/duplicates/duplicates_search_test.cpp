@@ -391,4 +391,56 @@ TEST(DuplicateRemovalModes, RemovesOnlyWhatTheSearchSaw) {
     }
 }
 
+// A copy goes only while a copy to keep is still there as the search saw it, is another file and holds the
+// same bytes: a kept copy deleted, rewritten (even with its old time put back), or another name of the file
+// itself never counts.
+TEST(DuplicateRemovalModes, NeverRemovesTheLastCopy) {
+    const std::wstring root = Scratch();
+    const std::string data = Bytes(5000, 9);
+    for (const wchar_t *name : {L"a.bin", L"kept.bin", L"gone.bin", L"rewritten.bin", L"sametime.bin"})
+        WriteBytes(root + L"\\" + name, data);
+    const Outcome outcome = Search({root});
+    ASSERT_EQ(outcome.groups.size(), 1u);
+    std::map<std::wstring, DuplicateFile> byName;
+    for (const DuplicateFile &file : outcome.groups[0].members)
+        byName.emplace(file.name, file);
+    ASSERT_EQ(byName.size(), 5u);
+    // After the search: one copy deleted, one rewritten, one rewritten with its time put back, and a hard link
+    // to a.bin that the search never saw (a second name of the file being removed).
+    DeleteFileW((root + L"\\gone.bin").c_str());
+    WriteBytes(root + L"\\rewritten.bin", std::string(data.size(), 'x'));
+    WriteBytes(root + L"\\sametime.bin", std::string(data.size(), 'y'));
+    {
+        HANDLE file = CreateFileW((root + L"\\sametime.bin").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                  0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        SetFileTime(file, nullptr, nullptr, &byName[L"sametime.bin"].lastWriteTime);
+        CloseHandle(file);
+    }
+    ASSERT_TRUE(CreateHardLinkW((root + L"\\alias.bin").c_str(), (root + L"\\a.bin").c_str(), nullptr));
+    DuplicateFile alias = byName[L"a.bin"];
+    alias.name = L"alias.bin";
+
+    const struct {
+        const char *label;
+        std::vector<DuplicateFile> kept;
+        DuplicateRemoval outcome;
+    } rows[] = {
+        {"the kept copy was deleted", {byName[L"gone.bin"]}, DuplicateRemoval::NoCopyKept},
+        {"the kept copy was rewritten", {byName[L"rewritten.bin"]}, DuplicateRemoval::NoCopyKept},
+        {"the kept copy was rewritten, its time put back", {byName[L"sametime.bin"]}, DuplicateRemoval::NoCopyKept},
+        {"the kept copy is the file itself", {alias}, DuplicateRemoval::NoCopyKept},
+        {"no kept copy stands",
+         {byName[L"gone.bin"], byName[L"rewritten.bin"], byName[L"sametime.bin"], alias},
+         DuplicateRemoval::NoCopyKept},
+        {"one of the kept copies stands", {byName[L"gone.bin"], byName[L"kept.bin"]}, DuplicateRemoval::Removed},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(RemoveDuplicateFile(byName[L"a.bin"], RemoveMode::DeletePermanently, L"", row.kept), row.outcome)
+            << row.label;
+        EXPECT_EQ(Exists(root + L"\\a.bin"), row.outcome != DuplicateRemoval::Removed) << row.label;
+    }
+    EXPECT_EQ(nvtest::ReadBytes(root + L"\\kept.bin"), data);
+}
+
 } // namespace
