@@ -5,6 +5,7 @@
 #include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
+#include "app/list_rows.h"
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "app/workers.h"
@@ -254,9 +255,7 @@ void OnRemoved(const std::vector<std::pair<size_t, DuplicateRemoval>> &outcomes)
             ++g.notRemoved;
             continue;
         }
-        LVFINDINFOW find{LVFI_PARAM};
-        find.lParam = static_cast<LPARAM>(id);
-        const int item = ListView_FindItem(list, -1, &find);
+        const int item = ItemOfKey(list, static_cast<LPARAM>(id));
         if (item >= 0) ListView_DeleteItem(list, item);
     }
 }
@@ -315,11 +314,7 @@ int SelectedItem() {
 }
 
 const Row *RowOfItem(int item) {
-    LVITEMW entry{LVIF_PARAM};
-    entry.iItem = item;
-    if (item < 0 || !ListView_GetItem(List(), &entry) || static_cast<size_t>(entry.lParam) >= g.rows.size())
-        return nullptr;
-    return &g.rows[entry.lParam];
+    return KeyedRow(List(), g.rows, item);
 }
 
 // The selected row, or the first when none is selected (the Menu button's entries).
@@ -408,10 +403,7 @@ void RemoveResults(bool ticked) {
         rowGroups.push_back(row->group);
         chosen.push_back(take);
         if (!take) continue;
-        LVITEMW entry{LVIF_PARAM};
-        entry.iItem = item;
-        ListView_GetItem(list, &entry);
-        job.ids.push_back(static_cast<size_t>(entry.lParam));
+        job.ids.push_back(static_cast<size_t>(ItemKey(list, item).value_or(0)));
         job.files.push_back(row->file);
         if (firstName.empty()) firstName = row->file.name;
     }
