@@ -6,6 +6,7 @@
 #include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
+#include "app/list_rows.h"
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "app/workers.h"
@@ -257,9 +258,7 @@ void OnRemoved(const std::vector<std::pair<size_t, DuplicateRemoval>> &outcomes)
             ++g.notRemoved;
             continue;
         }
-        LVFINDINFOW find{LVFI_PARAM};
-        find.lParam = static_cast<LPARAM>(id);
-        const int item = ListView_FindItem(list, -1, &find);
+        const int item = ItemOfKey(list, static_cast<LPARAM>(id));
         if (item >= 0) ListView_DeleteItem(list, item);
     }
 }
@@ -318,11 +317,7 @@ int SelectedItem() {
 }
 
 const Row *RowOfItem(int item) {
-    LVITEMW entry{LVIF_PARAM};
-    entry.iItem = item;
-    if (item < 0 || !ListView_GetItem(List(), &entry) || static_cast<size_t>(entry.lParam) >= g.rows.size())
-        return nullptr;
-    return &g.rows[entry.lParam];
+    return KeyedRow(List(), g.rows, item);
 }
 
 // The selected row, or the first when none is selected (the Menu button's entries).
@@ -417,10 +412,7 @@ void RemoveResults(bool ticked) {
             continue;
         }
         jobGroups.push_back(row->group);
-        LVITEMW entry{LVIF_PARAM};
-        entry.iItem = item;
-        ListView_GetItem(list, &entry);
-        job.ids.push_back(static_cast<size_t>(entry.lParam));
+        job.ids.push_back(static_cast<size_t>(ItemKey(list, item).value_or(0)));
         job.files.push_back(row->file);
         if (firstName.empty()) firstName = row->file.name;
     }

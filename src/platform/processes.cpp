@@ -3,10 +3,14 @@
 #include "platform/strings.h"
 #include <tlhelp32.h>
 #include <array>
+#include <atomic>
+#include <memory>
 
 namespace nv {
 
 namespace {
+
+std::atomic<DWORD> g_testSession{static_cast<DWORD>(-1)}; // -1: no session named by a test
 
 std::wstring FileNameOf(const std::wstring &path) {
     const size_t slash = path.find_last_of(L"\\/");
@@ -34,6 +38,11 @@ void ReadDetails(ProcessInfo &info) {
     } else if (DWORD session = 0; ProcessIdToSessionId(info.id, &session)) {
         info.sessionId = session;
     }
+}
+
+DWORD RealSessionId() {
+    DWORD session = 0;
+    return ProcessIdToSessionId(GetCurrentProcessId(), &session) ? session : static_cast<DWORD>(-1);
 }
 
 // The executable name the snapshot gives the id now; empty when no process has it.
@@ -124,6 +133,38 @@ UniqueKernelHandle OpenListedProcess(const ProcessInfo &listed, DWORD access, Pr
     check = same ? ProcessCheck::Same : ProcessCheck::Different;
     if (!same) return {};
     return process;
+}
+
+DWORD OwnSessionId() {
+    const DWORD named = g_testSession.load();
+    return named != static_cast<DWORD>(-1) ? named : RealSessionId();
+}
+
+void SetOwnSessionIdForTests(DWORD session) {
+    g_testSession.store(session);
+}
+
+bool InOtherSession(const ProcessInfo &process) {
+    const DWORD own = OwnSessionId();
+    return process.sessionId != static_cast<DWORD>(-1) && own != static_cast<DWORD>(-1) && process.sessionId != own;
+}
+
+std::wstring ProcessUserName(DWORD processId) {
+    UniqueKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    HANDLE token = nullptr;
+    if (!process || !OpenProcessToken(process.get(), TOKEN_QUERY, &token)) return L"";
+    UniqueKernelHandle tokenHandle(token);
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    if (size == 0) return L"";
+    auto buffer = std::make_unique<BYTE[]>(size);
+    if (!GetTokenInformation(token, TokenUser, buffer.get(), size, &size)) return L"";
+    const PSID sid = reinterpret_cast<TOKEN_USER *>(buffer.get())->User.Sid;
+    wchar_t name[256] = L"", domain[256] = L"";
+    DWORD nameChars = 256, domainChars = 256;
+    SID_NAME_USE use{};
+    if (!LookupAccountSidW(nullptr, sid, name, &nameChars, domain, &domainChars, &use)) return L"";
+    return domain[0] ? std::wstring(domain) + L"\\" + name : std::wstring(name);
 }
 
 bool IsProtectedProcess(const ProcessInfo &process) {

@@ -38,6 +38,15 @@ enum class ProcessCheck {
 // back only for Same.
 UniqueKernelHandle OpenListedProcess(const ProcessInfo &listed, DWORD access, ProcessCheck &check);
 
+// The session this program runs in (-1: not known). Tests may name another session as this program's, so
+// that the processes they list count as another session's.
+DWORD OwnSessionId();
+void SetOwnSessionIdForTests(DWORD session); // -1: the real one again
+// A listed process whose session is known and is not this program's (another user's, or the services').
+bool InOtherSession(const ProcessInfo &process);
+// The account a process runs as ("DOMAIN\user", or the user alone); empty when it cannot be read.
+std::wstring ProcessUserName(DWORD processId);
+
 // Processes whose end would stop the system (the kernel, the session and logon managers, the service
 // manager, the security authority, service hosts), and this program itself: never to be ended from a list.
 bool IsProtectedProcess(const ProcessInfo &process);

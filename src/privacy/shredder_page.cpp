@@ -2,6 +2,7 @@
 #include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
+#include "app/list_rows.h"
 #include "app/page_controls.h"
 #include "app/settings.h"
 #include "app/text_format.h"
@@ -15,6 +16,7 @@
 #include "ui/button_ex.h"
 #include <commctrl.h>
 #include <algorithm>
+#include <map>
 #include <thread>
 
 namespace nv::privacy {
@@ -34,8 +36,10 @@ enum : UINT {
 constexpr int kShredProgress = 10609;
 
 struct ShredderState {
-    std::vector<ShredRow> rows; // the list's rows, in list order
+    std::map<LPARAM, ShredRow> rows; // the list's rows by the key their items carry
+    LPARAM nextKey = 0;
     unsigned run = 0;
+    unsigned addsEnded = 0; // add-folder runs whose end has been handled
     bool busy = false;
     size_t kept = 0;
     std::wstring wipeRoot;
@@ -69,28 +73,52 @@ void AppendRows(std::vector<ShredRow> &rows) {
     HWND list = List();
     for (ShredRow &row : rows) {
         // A file listed already is not listed twice: it would be overwritten twice and reported twice.
-        if (std::any_of(g.rows.begin(), g.rows.end(), [&](const ShredRow &known) {
-                return CompareStringOrdinal(known.path.c_str(), -1, row.path.c_str(), -1, TRUE) == CSTR_EQUAL;
+        if (std::any_of(g.rows.begin(), g.rows.end(), [&](const auto &known) {
+                return CompareStringOrdinal(known.second.path.c_str(), -1, row.path.c_str(), -1, TRUE) == CSTR_EQUAL;
             }))
             continue;
         LVITEMW item{LVIF_TEXT | LVIF_IMAGE};
-        item.iItem = static_cast<int>(g.rows.size());
         item.pszText = row.path.data();
-        const int at = ListView_InsertItem(list, &item);
+        const LPARAM key = g.nextKey++;
+        const int at = AppendKeyedItem(list, item, key);
         if (at < 0) continue;
         std::wstring size = SizeText(row.size);
         ListView_SetItemText(list, at, 1, size.data());
-        g.rows.push_back(std::move(row));
+        g.rows.emplace(key, std::move(row));
     }
 }
 
+void RemoveKey(LPARAM key) {
+    const int item = ItemOfKey(List(), key);
+    if (item >= 0) ListView_DeleteItem(List(), item);
+    g.rows.erase(key);
+}
+
 void RemoveRow(const std::wstring &path) {
-    for (size_t i = 0; i < g.rows.size(); ++i) {
-        if (g.rows[i].path != path) continue;
-        ListView_DeleteItem(List(), static_cast<int>(i));
-        g.rows.erase(g.rows.begin() + static_cast<std::ptrdiff_t>(i));
+    for (const auto &[key, row] : g.rows) {
+        if (row.path != path) continue;
+        RemoveKey(key);
         return;
     }
+}
+
+// The paths of the rows in the order the list shows them.
+std::vector<std::wstring> ListedPaths() {
+    std::vector<std::wstring> paths;
+    for (LPARAM key : PickedKeys(List(), RowPick::All))
+        if (const auto row = g.rows.find(key); row != g.rows.end()) paths.push_back(row->second.path);
+    return paths;
+}
+
+// The question before a shred names the files: the first few of them and how many more there are.
+std::wstring ShredQuestion(const std::vector<std::wstring> &paths) {
+    constexpr size_t kNamed = 10;
+    std::wstring named;
+    for (size_t i = 0; i < paths.size() && i < kNamed; ++i)
+        named += L"\n" + paths[i];
+    if (paths.size() > kNamed)
+        named += L"\n" + FormatText(LanguageText(L"PRVCY", 148), {static_cast<long long>(paths.size() - kNamed)});
+    return FormatText(LanguageText(L"PRVCY", 147), {static_cast<long long>(paths.size()), named});
 }
 
 void SetBusy(bool busy) {
@@ -183,6 +211,7 @@ LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
             if (current) {
                 SetBusy(false);
                 ShowStatus1(CountText());
+                ++g.addsEnded;
             }
             break;
         case kShreddedMessage:
@@ -247,11 +276,9 @@ void RemoveSelected() {
         Ask(Host().mainWindow, LanguageText(L"PRVCY", 84), LanguageText(L"PRVCY", 85), MB_OK | MB_ICONWARNING);
         return;
     }
-    for (int row = ListView_GetItemCount(list) - 1; row >= 0; --row) {
-        if (!(ListView_GetItemState(list, row, LVIS_SELECTED) & LVIS_SELECTED)) continue;
-        ListView_DeleteItem(list, row);
-        g.rows.erase(g.rows.begin() + row);
-    }
+    // The rows go by their keys: after a column sort a row's place in the list says nothing of its file.
+    for (LPARAM key : PickedKeys(list, RowPick::Selected))
+        RemoveKey(key);
     ShowStatus1(CountText());
 }
 
@@ -261,12 +288,10 @@ void Shred() {
         Ask(Host().mainWindow, LanguageText(L"PRVCY", 99), LanguageText(L"PRVCY", 100), MB_OK | MB_ICONWARNING);
         return;
     }
-    if (Ask(Host().mainWindow, LanguageText(L"PRVCY", 101), LanguageText(L"PRVCY", 89), MB_YESNO | MB_ICONQUESTION) !=
-        IDYES)
+    // What is overwritten is what the list shows, named in the question.
+    std::vector<std::wstring> paths = ListedPaths();
+    if (Ask(Host().mainWindow, ShredQuestion(paths), LanguageText(L"PRVCY", 89), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    std::vector<std::wstring> paths;
-    for (const ShredRow &row : g.rows)
-        paths.push_back(row.path);
     g.kept = 0;
     HWND bar = Control(kShredProgress);
     SendMessageW(bar, PBM_SETRANGE32, 0, static_cast<LPARAM>(paths.size()));
@@ -369,15 +394,17 @@ bool ShredderBusy() {
 }
 
 std::vector<std::wstring> ShredListPaths() {
-    std::vector<std::wstring> paths;
-    for (const ShredRow &row : g.rows)
-        paths.push_back(row.path);
-    return paths;
+    return ListedPaths();
+}
+
+unsigned ShredderAddsEnded() {
+    return g.addsEnded;
 }
 
 void CreateShredderTab(std::vector<int> &tabControls) {
     RegisterWorkerState(g_wipe);
     g.rows.clear();
+    g.nextKey = 0;
     CreateGroupBox(IDC_SHRED_GROUP, LanguageText(L"PRVCY", 81).c_str());
     CreateGroupBox(IDC_WIPE_GROUP, LanguageText(L"PRVCY", 82).c_str());
     CreatePageButtons(L"PRVCY", {{IDC_SHRED_ADD_FILE, 55, 56, false},

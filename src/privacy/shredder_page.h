@@ -21,6 +21,7 @@ bool ShowingShredderTab();
 // For tests.
 ScanState &WipeState();
 bool ShredderBusy(); // an add-folder or shred worker has not reported its end yet
-std::vector<std::wstring> ShredListPaths();
+std::vector<std::wstring> ShredListPaths(); // in the order the list shows them
+unsigned ShredderAddsEnded();               // add-folder runs whose end the page has handled
 
 } // namespace nv::privacy

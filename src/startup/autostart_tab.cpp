@@ -5,6 +5,7 @@
 #include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
+#include "app/list_rows.h"
 #include "app/page_controls.h"
 #include "app/settings.h"
 #include "app/text_format.h"
@@ -58,12 +59,7 @@ HWND List() {
 }
 
 AutostartRow *RowOf(int item) {
-    LVITEMW query{};
-    query.mask = LVIF_PARAM;
-    query.iItem = item;
-    if (item < 0 || !ListView_GetItem(List(), &query)) return nullptr;
-    const size_t id = static_cast<size_t>(query.lParam);
-    return id < g.rows.size() ? &g.rows[id] : nullptr;
+    return KeyedRow(List(), g.rows, item);
 }
 
 int SelectedItem() {
@@ -92,13 +88,11 @@ void AddRow(const AutostartRow &row) {
     int image = 0;
     if (!row.file.empty() && !g.icons.Find(row.file, image)) image = 0;
     LVITEMW item{};
-    item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE | LVIF_GROUPID;
-    item.iItem = ListView_GetItemCount(list);
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_GROUPID;
     item.pszText = name.data();
-    item.lParam = id;
     item.iImage = image < 0 ? 0 : image;
     item.iGroupId = row.group;
-    const int index = ListView_InsertItem(list, &item);
+    const int index = AppendKeyedItem(list, item, id);
     if (index < 0) return;
     ListView_SetItemText(list, index, 1, description.data());
     ListView_SetItemText(list, index, 2, company.data());

@@ -66,6 +66,11 @@ ProcessListing ReadProcessRows(bool withIcons, const std::function<bool(size_t, 
         listing.totalSize += row.size;
         if (IsServiceHost(process.exeName)) continue;
         if (withIcons && firstOfProgram) row.icon = LoadSmallFileIcon(process.imagePath);
+        // Another session's process is marked with the account it runs as, for the list and the question.
+        if (InOtherSession(process)) {
+            row.otherSession = true;
+            row.user = ProcessUserName(process.id);
+        }
         row.process = std::move(process);
         listing.rows.push_back(std::move(row));
         if (progress && !progress(listing.rows.size(), listed)) break;

@@ -14,6 +14,8 @@ struct ProcessRow {
     bool sizeKnown = false; // false: no program path could be found ("[ ACCESS DENIED ]")
     ULONGLONG size = 0;     // the program file's size on disk
     std::wstring description, company;
+    bool otherSession = false; // runs in a session other than this program's (another user's, the services')
+    std::wstring user;         // of another session's process: the account it runs as; empty when unknown
     HICON icon = nullptr; // the program's small icon, for the first row of each program; owned by the row
 };
 

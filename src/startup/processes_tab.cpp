@@ -1,10 +1,13 @@
 // The processes tab of the Startup Control page: the running programs with their icons, sizes and version
 // strings, read by a worker; ending one at once or by asking it to close (never a system process or this
 // program, and only while its id still names the listed program), running a program, Task Manager, the
-// properties of a program file and a web search for its name.
+// properties of a program file and a web search for its name. Each row carries its index in `rows` as its
+// key, so a column sort never changes which process a command acts on; another session's process (another
+// user's, the services') shows its account and session, and its question names them.
 #include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
+#include "app/list_rows.h"
 #include "app/page_controls.h"
 #include "app/settings.h"
 #include "app/text_format.h"
@@ -40,7 +43,7 @@ struct RefreshRequest {
 };
 
 struct ProcessesState {
-    std::vector<ProcessRow> rows; // in list order, without their icons
+    std::vector<ProcessRow> rows; // without their icons; each row's index is its list item's key
     bool loaded = false;
     std::wstring status;
     TabRefresh refresh{ProcessesTab, IDC_PROCESS_PROGRESS, {std::begin(kButtons), std::end(kButtons)}};
@@ -50,6 +53,16 @@ ProcessesState g;
 
 HWND List() {
     return StartupControl(IDC_PROCESS_LIST);
+}
+
+// Another session's process: its account, or a text for an unknown one.
+std::wstring RowUser(const ProcessRow &row) {
+    return row.user.empty() ? LanguageText(L"STRT", 32012) : row.user;
+}
+
+// The mark of another session's row in the last column: "user (session n)".
+std::wstring SessionMark(const ProcessRow &row) {
+    return FormatText(LanguageText(L"STRT", 32013), {RowUser(row), static_cast<long long>(row.process.sessionId)});
 }
 
 void FillList(ProcessListing &listing) {
@@ -69,16 +82,19 @@ void FillList(ProcessListing &listing) {
         std::wstring id = std::to_wstring(row.process.id), size = ProcessSizeText(row);
         LVITEMW item{};
         item.mask = LVIF_TEXT | LVIF_IMAGE;
-        item.iItem = static_cast<int>(g.rows.size());
         item.pszText = id.data();
         item.iImage = image;
-        const int index = ListView_InsertItem(list, &item);
+        const int index = AppendKeyedItem(list, item, static_cast<LPARAM>(g.rows.size()));
         if (index < 0) continue;
         ListView_SetItemText(list, index, 1, row.process.exeName.data());
         ListView_SetItemText(list, index, 2, size.data());
         ListView_SetItemText(list, index, 3, row.process.imagePath.data());
         ListView_SetItemText(list, index, 4, row.description.data());
         ListView_SetItemText(list, index, 5, row.company.data());
+        if (row.otherSession) {
+            std::wstring mark = SessionMark(row);
+            ListView_SetItemText(list, index, 6, mark.data());
+        }
         g.rows.push_back(std::move(row));
     }
     listing.rows.clear();
@@ -118,8 +134,7 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 const ProcessRow *SelectedRow() {
-    const int item = ListView_GetNextItem(List(), -1, LVNI_SELECTED);
-    return item >= 0 && static_cast<size_t>(item) < g.rows.size() ? &g.rows[item] : nullptr;
+    return SelectedKeyedRow(List(), g.rows);
 }
 
 void EndSelected(EndMode mode) {
@@ -129,13 +144,20 @@ void EndSelected(EndMode mode) {
         return;
     }
     const ProcessInfo process = row->process;
+    const bool otherSession = row->otherSession;
+    const std::wstring user = RowUser(*row);
     if (IsProtectedProcess(process)) {
         Ask(Host().mainWindow, FormatText(LanguageText(L"STRT", 32001), {process.exeName}), LanguageText(L"STRT", 100),
             MB_OK | MB_ICONWARNING);
         return;
     }
-    const std::wstring question = LanguageText(L"STRT", mode == EndMode::Force ? 96 : 97) + L" " + process.exeName +
-                                  L" " + LanguageText(L"STRT", 98);
+    std::wstring question = LanguageText(L"STRT", mode == EndMode::Force ? 96 : 97) + L" " + process.exeName + L" " +
+                            LanguageText(L"STRT", 98);
+    // Run elevated, the program may end another user's processes: the question names whose it is.
+    if (otherSession)
+        question = FormatText(LanguageText(L"STRT", 32011),
+                              {process.exeName, static_cast<long long>(process.sessionId), user}) +
+                   L"\n" + question;
     if (Ask(Host().mainWindow, question, LanguageText(L"STRT", 1), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     switch (EndListedProcess(process, mode)) {
     case EndFailed:
@@ -166,7 +188,7 @@ void CreateProcessesTab(std::vector<int> &controls) {
     RegisterWorkerState(g.refresh.scan);
     HWND list = CreateReportList(IDC_PROCESS_LIST, LVS_SHOWSELALWAYS | LVS_SINGLESEL,
                                  LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER, L"STRT",
-                                 {{25, 70}, {26, 150}, {27, 130, LVCFMT_RIGHT}, {28, 400}, {47, 400}, {168, 400}});
+                                 {{25, 70}, {26, 150}, {27, 130, LVCFMT_RIGHT}, {28, 400}, {47, 400}, {168, 400}, {32010, 200}});
     if (list) {
         // Image 0 stands for a process whose program has no icon; programs' icons follow as they are found.
         HIMAGELIST images = SmallIconList(IDI_PROCESS_ROW, 1, 16);

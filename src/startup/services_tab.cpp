@@ -5,6 +5,7 @@
 #include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
+#include "app/list_rows.h"
 #include "app/page_controls.h"
 #include "app/settings.h"
 #include "app/text_format.h"
@@ -46,7 +47,7 @@ struct RefreshRequest {
 };
 
 struct ServicesState {
-    std::vector<ServiceRow> rows; // in list order
+    std::vector<ServiceRow> rows; // each row's index is its list item's key
     bool loaded = false;
     std::wstring status;
     TabRefresh refresh{ServicesTab, IDC_SERVICES_PROGRESS, {std::begin(kButtons), std::end(kButtons)}};
@@ -67,10 +68,11 @@ std::wstring StartTypeText(DWORD startType) {
     return key ? LanguageText(L"STRT", key) : L"";
 }
 
+// The details of the service the list shows at that place (-1: none).
 void ShowDetails(int item) {
     std::wstring summary, description, path;
-    if (item >= 0 && static_cast<size_t>(item) < g.rows.size()) {
-        const ServiceRow &row = g.rows[item];
+    if (const ServiceRow *listed = KeyedRow(List(), g.rows, item)) {
+        const ServiceRow &row = *listed;
         summary = std::to_wstring(row.processId) + L" [ " + row.name + L" ] " + row.displayName + L" " +
                   StateText(row.state) + L" " + StartTypeText(row.startType);
         description = row.description;
@@ -99,9 +101,8 @@ void FillList(std::vector<ServiceRow> rows) {
         std::wstring id = std::to_wstring(row.processId), type = StartTypeText(row.startType);
         LVITEMW item{};
         item.mask = LVIF_TEXT | LVIF_IMAGE;
-        item.iItem = static_cast<int>(g.rows.size());
         item.pszText = id.data();
-        const int index = ListView_InsertItem(list, &item);
+        const int index = AppendKeyedItem(list, item, static_cast<LPARAM>(g.rows.size()));
         if (index < 0) continue;
         ListView_SetItemText(list, index, 1, row.name.data());
         ListView_SetItemText(list, index, 2, row.displayName.data());
@@ -157,8 +158,7 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 // ---- the operations -------------------------------------------------------------------------------------
 
 const ServiceRow *SelectedRow() {
-    const int item = ListView_GetNextItem(List(), -1, LVNI_SELECTED);
-    return item >= 0 && static_cast<size_t>(item) < g.rows.size() ? &g.rows[item] : nullptr;
+    return SelectedKeyedRow(List(), g.rows);
 }
 
 std::wstring Question(int leadKey, const std::wstring &name, int trailKey) {

@@ -6,6 +6,7 @@
 #include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
+#include "app/list_rows.h"
 #include "app/page_controls.h"
 #include "app/settings.h"
 #include "app/text_format.h"
@@ -75,26 +76,15 @@ void EnableListButtons(bool enable) {
 }
 
 int ItemOf(LPARAM id) {
-    LVFINDINFOW find{};
-    find.flags = LVFI_PARAM;
-    find.lParam = id;
-    return ListView_FindItem(List(), -1, &find);
+    return ItemOfKey(List(), id);
 }
 
 StartupEntry *RowEntry(int item) {
-    LVITEMW query{};
-    query.mask = LVIF_PARAM;
-    query.iItem = item;
-    if (!ListView_GetItem(List(), &query)) return nullptr;
-    const size_t id = static_cast<size_t>(query.lParam);
-    return id < g.rows.size() ? &g.rows[id] : nullptr;
+    return KeyedRow(List(), g.rows, item);
 }
 
 std::vector<int> SelectedItems() {
-    std::vector<int> items;
-    for (int item = -1; (item = ListView_GetNextItem(List(), item, LVNI_SELECTED)) >= 0;)
-        items.push_back(item);
-    return items;
+    return PickedItems(List(), RowPick::Selected);
 }
 
 void AddRow(const StartupEntry &entry) {
@@ -104,12 +94,10 @@ void AddRow(const StartupEntry &entry) {
     // A name or command may hold NULs (registry data): the list shows them up to the first.
     std::wstring name = entry.name.c_str(), command = entry.command.c_str(), location = LocationName(entry.location);
     LVITEMW item{};
-    item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE;
-    item.iItem = ListView_GetItemCount(list);
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
     item.pszText = name.data();
-    item.lParam = id;
     item.iImage = StartupLocations()[entry.location].icon;
-    const int index = ListView_InsertItem(list, &item);
+    const int index = AppendKeyedItem(list, item, id);
     if (index < 0) return;
     ListView_SetItemText(list, index, 1, command.data());
     ListView_SetItemText(list, index, 2, location.data());

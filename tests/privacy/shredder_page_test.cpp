@@ -47,6 +47,46 @@ protected:
             Sleep(5);
         } while (privacy::ShredderBusy() && GetTickCount64() < until);
     }
+    // Adds a folder through the picker and waits for the page's own end of the add (its end message
+    // handled), whatever the machine's load: the rows are all listed by then.
+    void AddFolder(const std::wstring &folder) {
+        const unsigned ended = privacy::ShredderAddsEnded();
+        bool selected = false;
+        nvtest::RunModal([&] { Command(IDC_SHRED_ADD_FOLDER); },
+                         [&](HWND dialog) {
+                             selected = nvtest::SelectFolderInPicker(dialog, folder);
+                             SendMessageW(dialog, WM_COMMAND, selected ? IDOK : IDCANCEL, 0);
+                         });
+        ASSERT_TRUE(selected) << "the picker never showed " << std::string(folder.begin(), folder.end());
+        ASSERT_TRUE(nvtest::PumpUntil([ended] { return privacy::ShredderAddsEnded() != ended; }, 300000));
+    }
+    // The main window's header click (it sorts any list by the clicked column).
+    void SortBy(int column) {
+        HWND list = Control(IDC_SHRED_LIST);
+        NMLISTVIEW click{};
+        click.hdr = {list, IDC_SHRED_LIST, static_cast<UINT>(LVN_COLUMNCLICK)};
+        click.iItem = -1;
+        click.iSubItem = column;
+        SendMessageW(window_, WM_NOTIFY, IDC_SHRED_LIST, reinterpret_cast<LPARAM>(&click));
+    }
+    std::vector<std::wstring> Shown() {
+        HWND list = Control(IDC_SHRED_LIST);
+        std::vector<std::wstring> shown;
+        for (int i = 0, n = ListView_GetItemCount(list); i < n; ++i) {
+            wchar_t text[1024] = L"";
+            ListView_GetItemText(list, i, 0, text, 1024);
+            shown.push_back(text);
+        }
+        return shown;
+    }
+    void SelectOnly(const std::vector<std::wstring> &paths) {
+        HWND list = Control(IDC_SHRED_LIST);
+        const std::vector<std::wstring> shown = Shown();
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const bool take = std::find(paths.begin(), paths.end(), shown[i]) != paths.end();
+            ListView_SetItemState(list, static_cast<int>(i), take ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        }
+    }
     void AddFile(const std::wstring &path) {
         SetOpenFileHook([path](OPENFILENAMEW &request) {
             lstrcpynW(request.lpstrFile, path.c_str(), static_cast<int>(request.nMaxFile));
@@ -99,18 +139,8 @@ TEST_F(ShredderPageTest, AddTakeOffAndShredWhatTheListShows) {
     AddFile(fixture + L"\\junk\\filelink.tmp");
     EXPECT_EQ(asked, std::vector<std::wstring>{LanguageText(L"PRVCY", 95)}) << "a file link is not offered";
     asked.clear();
-    nvtest::RunModal([&] { Command(IDC_SHRED_ADD_FOLDER); },
-                     [&](HWND dialog) {
-                         nvtest::SelectFolderInPicker(dialog, fixture + L"\\junk");
-                         SendMessageW(dialog, WM_COMMAND, IDOK, 0);
-                     });
-    PumpWhileBusy();
-    nvtest::RunModal([&] { Command(IDC_SHRED_ADD_FOLDER); },
-                     [&](HWND dialog) {
-                         nvtest::SelectFolderInPicker(dialog, folder + L"\\tree");
-                         SendMessageW(dialog, WM_COMMAND, IDOK, 0);
-                     });
-    PumpWhileBusy();
+    AddFolder(fixture + L"\\junk");
+    AddFolder(folder + L"\\tree");
     std::vector<std::wstring> listed = privacy::ShredListPaths();
     EXPECT_EQ(
         std::count_if(listed.begin(), listed.end(), [&](const std::wstring &p) { return p.rfind(fixture, 0) == 0; }), 3)
@@ -123,9 +153,11 @@ TEST_F(ShredderPageTest, AddTakeOffAndShredWhatTheListShows) {
 
     // The fixture's rows go off the list again.
     HWND list = Control(IDC_SHRED_LIST);
-    for (size_t i = 0; i < listed.size(); ++i)
-        ListView_SetItemState(list, static_cast<int>(i), listed[i].rfind(fixture, 0) == 0 ? LVIS_SELECTED : 0,
-                              LVIS_SELECTED);
+    std::vector<std::wstring> fixtureRows;
+    std::copy_if(listed.begin(), listed.end(), std::back_inserter(fixtureRows),
+                 [&](const std::wstring &p) { return p.rfind(fixture, 0) == 0; });
+    SelectOnly(fixtureRows);
+    EXPECT_EQ(ListView_GetSelectedCount(list), 3u);
     Command(IDC_SHRED_REMOVE);
     EXPECT_EQ(Below(folder, privacy::ShredListPaths()),
               (std::vector<std::wstring>{L"busy.doc", L"one.doc", L"tree\\a.txt", L"tree\\sub\\b.txt"}));
@@ -137,7 +169,9 @@ TEST_F(ShredderPageTest, AddTakeOffAndShredWhatTheListShows) {
         Command(IDC_SHRED);
         PumpWhileBusy();
     }
-    EXPECT_EQ(asked, std::vector<std::wstring>{LanguageText(L"PRVCY", 101)});
+    ASSERT_EQ(asked.size(), 1u);
+    for (const wchar_t *name : {L"\\busy.doc", L"\\one.doc", L"\\tree\\a.txt", L"\\tree\\sub\\b.txt"})
+        EXPECT_NE(asked[0].find(folder + name), std::wstring::npos) << "the question names every file";
     EXPECT_EQ(Below(folder, privacy::ShredListPaths()), std::vector<std::wstring>{L"busy.doc"});
     EXPECT_EQ(Status1(), FormatText(LanguageText(L"PRVCY", 142), {1LL}));
     EXPECT_FALSE(Exists(folder + L"\\one.doc"));
@@ -148,5 +182,68 @@ TEST_F(ShredderPageTest, AddTakeOffAndShredWhatTheListShows) {
 
     Command(IDC_SHRED_DELETE);
     EXPECT_EQ(ReadSettingInt(L"OPTIONS", L"DeleteShredded", 1), 0);
+    Dispose();
+}
+
+// Sorted by a column the way the main window sorts, the list's rows are moved: taking off a row takes off the
+// file the row shows, and Shred overwrites what the list shows, naming those files in its question.
+TEST_F(ShredderPageTest, AfterAColumnSortTheRowTheUserSeesIsTakenOff) {
+    const std::wstring folder = nvtest::ScratchFolder(L"gui_shredder_sort");
+    // Sizes run against the names, so that each column's sort moves the rows from the order they were added.
+    const std::vector<std::pair<std::wstring, size_t>> files{
+        {L"d.txt", 100}, {L"a.txt", 4000}, {L"c.txt", 2000}, {L"b.txt", 3000}, {L"e.txt", 10}};
+    Start(std::string("[OPTIONS]\r\nDeleteShredded=1\r\n"));
+    OpenTab();
+    std::vector<std::wstring> asked;
+    SetAskHook([&](const std::wstring &text, const std::wstring &, UINT) {
+        asked.push_back(text);
+        return IDYES;
+    });
+    // Each header click flips the direction shared by all lists: whichever it is, the rows move.
+    const struct {
+        const char *label;
+        int column;
+    } cases[] = {{"by path", 0}, {"by size", 1}, {"by path again", 0}, {"by size again", 1}};
+    for (const auto &c : cases) {
+        std::vector<std::wstring> added;
+        for (const auto &[name, size] : files) {
+            const std::wstring path = folder + L"\\" + name;
+            nvtest::WriteBytes(path, std::string(size, 'x'));
+            AddFile(path);
+            added.push_back(path);
+        }
+        ASSERT_EQ(Shown(), added) << c.label;
+        SortBy(c.column);
+        const std::vector<std::wstring> sorted = Shown();
+        ASSERT_NE(sorted, added) << c.label << ": the sort moved the rows";
+        // The row taken off is one the sort moved: at its place the list had another file before.
+        size_t place = 0;
+        while (place < sorted.size() && sorted[place] == added[place])
+            ++place;
+        ASSERT_LT(place, sorted.size()) << c.label;
+        const std::wstring takenOff = sorted[place];
+        const size_t takenSize =
+            std::find_if(files.begin(), files.end(), [&](const auto &f) { return folder + L"\\" + f.first == takenOff; })
+                ->second;
+        SelectOnly({takenOff});
+        Command(IDC_SHRED_REMOVE);
+        std::vector<std::wstring> expected = sorted;
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(place));
+        EXPECT_EQ(Shown(), expected) << c.label;
+        EXPECT_EQ(privacy::ShredListPaths(), expected) << c.label << ": what Shred would overwrite";
+
+        asked.clear();
+        Command(IDC_SHRED);
+        PumpWhileBusy();
+        ASSERT_EQ(asked.size(), 1u) << c.label;
+        EXPECT_EQ(asked[0].find(takenOff), std::wstring::npos) << c.label << ": the question names the file";
+        for (const std::wstring &path : expected) {
+            EXPECT_NE(asked[0].find(path), std::wstring::npos) << c.label;
+            EXPECT_FALSE(Exists(path)) << c.label;
+        }
+        EXPECT_EQ(nvtest::ReadBytes(takenOff), std::string(takenSize, 'x')) << c.label << ": the file taken off is untouched";
+        EXPECT_TRUE(privacy::ShredListPaths().empty()) << c.label;
+        DeleteFileW(takenOff.c_str());
+    }
     Dispose();
 }

@@ -371,3 +371,57 @@ TEST_F(StartupPageTest, AutostartTab) {
 }
 
 } // namespace
+
+// Sorted by a column the way the main window sorts (its header click), the startup list's row commands act
+// on the entry the user selected, whose row the sort moved from where it was filled.
+TEST_F(StartupPageTest, RowCommandsActOnTheSelectedEntryAfterAColumnSort) {
+    SetValue(true, L"NvTest Child", REG_SZ, Text(L"\"" + nvtest::TestBinFolder() + L"\\child_program.exe\" close"));
+    SetValue(true, L"NvTest Expand", REG_SZ, Text(L"nvsorttest.exe"));
+    SetValue(false, L"NvTest Both", REG_SZ, Text(L"old.exe"));
+    StartWith({2});
+    EnterAndWait();
+    HWND list = Control(IDC_STARTUP_LIST);
+    auto sortBy = [&](int column) {
+        NMLISTVIEW click{};
+        click.hdr = {list, static_cast<UINT_PTR>(IDC_STARTUP_LIST), static_cast<UINT>(LVN_COLUMNCLICK)};
+        click.iItem = -1;
+        click.iSubItem = column;
+        SendMessageW(window_, WM_NOTIFY, IDC_STARTUP_LIST, reinterpret_cast<LPARAM>(&click));
+    };
+    nvtest::LaunchRecorder recorder;
+    const struct {
+        const char *label;
+        int column;
+        const wchar_t *name;
+        bool ticked;
+        int command;
+    } cases[] = {
+        {"web search, by command", 1, L"NvTest Child", true, IDM_STARTUP_WEB_SEARCH},
+        {"delete, by name", 0, L"NvTest Expand", true, IDC_STARTUP_DELETE},
+        {"delete, by name again", 0, L"NvTest Both", false, IDC_STARTUP_DELETE},
+    };
+    for (const auto &c : cases) {
+        Command(IDC_STARTUP_REFRESH);
+        EnterAndWait();
+        const int filled = RowOf(c.name, c.ticked);
+        ASSERT_GE(filled, 0) << c.label;
+        int row = filled;
+        for (int click = 0; click < 2 && row == filled; ++click) {
+            sortBy(c.column);
+            row = RowOf(c.name, c.ticked);
+        }
+        ASSERT_NE(row, filled) << c.label << ": the sort moved the row";
+        Select(row);
+        recorder.launched.clear();
+        asked_.clear();
+        Command(c.command);
+        if (c.command == IDM_STARTUP_WEB_SEARCH) {
+            ASSERT_EQ(recorder.launched.size(), 1u) << c.label;
+            EXPECT_EQ(recorder.launched[0].file, L"https://duckduckgo.com/?q=child_program.exe") << c.label;
+            continue;
+        }
+        EXPECT_FALSE(Value(c.ticked, c.name)) << c.label << ": the selected entry was deleted";
+        EXPECT_LT(RowOf(c.name, c.ticked), 0) << c.label;
+    }
+    EXPECT_TRUE(Value(true, L"NvTest Child")) << "never selected for a deletion";
+}

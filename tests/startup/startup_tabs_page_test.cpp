@@ -13,6 +13,7 @@
 #include "startup/startup_entries.h"
 #include "startup/startup_page_parts.h"
 #include "support/child_process.h"
+#include "support/modal_dialog.h"
 #include "support/launch_recorder.h"
 #include "support/program_fixture.h"
 #include "support/service_fixture.h"
@@ -115,6 +116,31 @@ protected:
         HWND list = Control(listId);
         ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
         if (row >= 0) ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    // The main window's header click: it sorts any list by the clicked column, each click flipping the
+    // direction shared by all lists.
+    void SortBy(int listId, int column) {
+        HWND list = Control(listId);
+        NMLISTVIEW click{};
+        click.hdr = {list, static_cast<UINT_PTR>(listId), static_cast<UINT>(LVN_COLUMNCLICK)};
+        click.iItem = -1;
+        click.iSubItem = column;
+        SendMessageW(window_, WM_NOTIFY, listId, reinterpret_cast<LPARAM>(&click));
+    }
+    // The list is read again (its rows in the order they were filled), then sorted by the column until the
+    // row showing `text` in `keyColumn` is at another place than where it was filled (a second click sorts
+    // the other way): a tab that found its data by the row's place would take another row's. Its place then,
+    // or -1.
+    int SortMovingRow(int listId, int refreshCommand, int column, int keyColumn, const std::wstring &text) {
+        Command(refreshCommand);
+        HWND list = Control(listId);
+        const int filled = RowWith(list, keyColumn, text);
+        if (filled < 0) return -1;
+        for (int click = 0; click < 2; ++click) {
+            SortBy(listId, column);
+            if (const int now = RowWith(list, keyColumn, text); now != filled) return now;
+        }
+        return -1;
     }
     bool SelectProcess(DWORD id) {
         const int row = RowWith(Control(IDC_PROCESS_LIST), 0, std::to_wstring(id));
@@ -229,6 +255,98 @@ TEST_F(StartupTabsTest, GoneAndProtectedProcessesAreNotEnded) {
     EXPECT_NE(launched.launched[1].file.find(L"services.exe"), std::wstring::npos);
 }
 
+// Sorted by a column the way the main window sorts, every command of the tab acts on the row the user
+// selected: the question names it, End ends it, Properties and the web search take its program.
+TEST_F(StartupTabsTest, ProcessesActOnTheSelectedRowAfterAColumnSort) {
+    Helper helper(L"print-hang");
+    StartWith(L"");
+    ShowTab(startup::ProcessesTab);
+    HWND list = Control(IDC_PROCESS_LIST);
+    const std::wstring helperId = std::to_wstring(helper.pi.dwProcessId);
+    ASSERT_GE(RowWith(list, 0, helperId), 0);
+    nvtest::LaunchRecorder launched;
+    const struct {
+        const char *label;
+        int sortColumn;
+        int keyColumn; // the row chosen by the text of this column
+        std::wstring key;
+        int command;
+        std::wstring asked;    // the question or message; empty: none
+        std::wstring launched; // the start recorded, as a part of the file started; empty: none
+    } cases[] = {
+        {"properties, by name", 1, 1, L"services.exe", IDM_PROCESS_PROPERTIES, L"", L"services.exe"},
+        {"web search, by path", 3, 1, L"services.exe", IDM_PROCESS_WEB_SEARCH, L"",
+         WebSearchTermAddress(L"services.exe")},
+        {"a protected row, by name", 1, 1, L"services.exe", IDC_PROCESS_END,
+         FormatText(Text(32001), {std::wstring(L"services.exe")}), L""},
+        {"end, by path", 3, 0, helperId, IDC_PROCESS_END, Text(96) + L" child_program.exe " + Text(98), L""},
+    };
+    for (const auto &c : cases) {
+        const int row = SortMovingRow(IDC_PROCESS_LIST, IDC_PROCESS_REFRESH, c.sortColumn, c.keyColumn, c.key);
+        ASSERT_GE(row, 0) << c.label << ": the sort moved the row";
+        Select(IDC_PROCESS_LIST, row);
+        const std::wstring id = Cell(list, row, 0);
+        launched.launched.clear();
+        answers_ = {IDYES};
+        Command(c.command);
+        if (c.asked.empty())
+            EXPECT_TRUE(asked_.empty()) << c.label;
+        else
+            EXPECT_EQ(asked_, std::vector<std::wstring>{c.asked}) << c.label;
+        if (c.launched.empty()) {
+            EXPECT_TRUE(launched.launched.empty()) << c.label;
+        } else {
+            ASSERT_EQ(launched.launched.size(), 1u) << c.label;
+            EXPECT_NE(launched.launched[0].file.find(c.launched), std::wstring::npos)
+                << c.label << ": " << std::string(launched.launched[0].file.begin(), launched.launched[0].file.end());
+        }
+        if (c.command == IDC_PROCESS_END && c.key == helperId) {
+            EXPECT_EQ(helper.ExitCode(5000), 1u) << c.label << ": the selected process was ended";
+        } else {
+            EXPECT_GE(RowWith(list, 0, id), 0) << c.label << ": nothing was ended";
+        }
+    }
+}
+
+// Run elevated, the tab lists other sessions' processes too (another user's, the services'): their rows
+// show the account and session, and ending one asks with its user named. Under Wine every process shares
+// one session, so the test names another session as the program's own.
+TEST_F(StartupTabsTest, AnotherSessionsProcessIsMarkedAndEndedOnlyWhenTheUserSaysSo) {
+    Helper helper(L"print-hang");
+    const DWORD own = OwnSessionId();
+    ASSERT_NE(own, static_cast<DWORD>(-1));
+    StartWith(L"");
+    SetOwnSessionIdForTests(own + 1);
+    ShowTab(startup::ProcessesTab);
+    SetOwnSessionIdForTests(static_cast<DWORD>(-1));
+    HWND list = Control(IDC_PROCESS_LIST);
+    const std::wstring helperId = std::to_wstring(helper.pi.dwProcessId);
+    const int row = RowWith(list, 0, helperId);
+    ASSERT_GE(row, 0);
+    const std::wstring user = ProcessUserName(helper.pi.dwProcessId);
+    EXPECT_FALSE(user.empty()) << "the account of a process of this user can be read";
+    EXPECT_EQ(Cell(list, row, 6), FormatText(Text(32013), {user, static_cast<long long>(own)}));
+    const std::wstring question = FormatText(Text(32011), {std::wstring(L"child_program.exe"),
+                                                           static_cast<long long>(own), user}) +
+                                  L"\n" + Text(96) + L" child_program.exe " + Text(98);
+    Select(IDC_PROCESS_LIST, row);
+    answers_ = {IDNO};
+    Command(IDC_PROCESS_END);
+    EXPECT_EQ(asked_, std::vector<std::wstring>{question});
+    EXPECT_EQ(helper.ExitCode(200), STILL_ACTIVE) << "the user said no";
+
+    // Read again as the program's own session, the row carries no mark and the question is the usual one.
+    Command(IDC_PROCESS_REFRESH);
+    const int again = RowWith(list, 0, helperId);
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(Cell(list, again, 6), L"");
+    Select(IDC_PROCESS_LIST, again);
+    answers_ = {IDYES};
+    Command(IDC_PROCESS_END);
+    EXPECT_EQ(asked_, std::vector<std::wstring>{Text(96) + L" child_program.exe " + Text(98)});
+    EXPECT_EQ(helper.ExitCode(5000), 1u);
+}
+
 // ---- services ----
 
 TEST_F(StartupTabsTest, ServicesOfTheChosenKindAreListedAndChanged) {
@@ -290,6 +408,60 @@ TEST_F(StartupTabsTest, ServicesOfTheChosenKindAreListedAndChanged) {
     Select(IDC_SERVICES_LIST, -1);
     Command(IDC_SERVICES_START);
     EXPECT_EQ(asked_, std::vector<std::wstring>{Text(119)});
+}
+
+// Sorted by a column the way the main window sorts, the services tab acts on the service the user selected:
+// its details, the question, the start type and the deletion are all of that service, the other untouched.
+TEST_F(StartupTabsTest, ServicesActOnTheSelectedRowAfterAColumnSort) {
+    const std::wstring command = L"\"" + nvtest::TestBinFolder() + L"\\test_service.exe\"";
+    const std::wstring names[] = {L"NvSortTestA", L"NvSortTestB"};
+    for (const std::wstring &name : names)
+        ASSERT_TRUE(nvtest::CreateTestService(name, command));
+    StartWith(L"[OPTIONS]\r\nServices=3\r\n");
+    ShowTab(startup::ServicesTab);
+    HWND list = Control(IDC_SERVICES_LIST);
+    auto startType = [](const std::wstring &name) -> DWORD {
+        UniqueService manager = nvtest::ServiceManager();
+        UniqueService service{OpenServiceW(manager.get(), name.c_str(), SERVICE_QUERY_CONFIG)};
+        if (!service) return static_cast<DWORD>(-1); // gone
+        union {
+            QUERY_SERVICE_CONFIGW config;
+            BYTE bytes[8192];
+        } buffer{};
+        DWORD needed = 0;
+        return QueryServiceConfigW(service.get(), &buffer.config, sizeof(buffer), &needed) ? buffer.config.dwStartType
+                                                                                             : static_cast<DWORD>(-2);
+    };
+    const struct {
+        const char *label;
+        int sortColumn;
+        int acted; // on names[acted]; the other stays as it was
+        int command;
+        int question;
+        DWORD startType; // of the acted-on service afterwards; -1: deleted
+    } cases[] = {
+        {"disabled, by name", 1, 1, IDC_SERVICES_DISABLED, 145, SERVICE_DISABLED},
+        {"automatic, by shown name", 2, 0, IDC_SERVICES_AUTOMATIC, 145, SERVICE_AUTO_START},
+        {"deleted, by name", 1, 1, IDC_SERVICES_DELETE, 124, static_cast<DWORD>(-1)},
+    };
+    for (const auto &c : cases) {
+        const std::wstring &name = names[c.acted], &other = names[1 - c.acted];
+        const DWORD otherType = startType(other);
+        const int row = SortMovingRow(IDC_SERVICES_LIST, IDC_SERVICES_REFRESH, c.sortColumn, 1, name);
+        ASSERT_GE(row, 0) << c.label << ": the sort moved the row";
+        Select(IDC_SERVICES_LIST, row);
+        EXPECT_NE(nvtest::WindowText(Control(IDC_SERVICES_SUMMARY)).find(L"[ " + name + L" ]"), std::wstring::npos)
+            << c.label << ": the details are the selected service's";
+        EXPECT_EQ(nvtest::WindowText(Control(IDC_SERVICES_PATH)), command) << c.label;
+        Command(c.command);
+        ASSERT_GE(asked_.size(), 1u) << c.label;
+        EXPECT_EQ(asked_[0], Text(c.question) + L" " + name + L" " + Text(c.question + 1)) << c.label;
+        EXPECT_EQ(startType(name), c.startType) << c.label;
+        EXPECT_EQ(startType(other), otherType) << c.label << ": the other service is untouched";
+        EXPECT_EQ(RowWith(list, 1, name) >= 0, c.startType != static_cast<DWORD>(-1)) << c.label;
+    }
+    for (const std::wstring &name : names)
+        RemoveService(name);
 }
 
 // Install takes the chosen program from a folder with blanks (quoted in the service's record); a service

@@ -21,14 +21,16 @@ inline std::wstring SelectedTreeName(HWND dialog) {
 }
 
 // Selects the folder in an open picker. The picker sometimes misses a selection made while it is still
-// settling, so the selection is made again until the tree shows the folder.
-inline void SelectFolderInPicker(HWND dialog, const std::wstring &folder) {
+// settling (on a loaded machine for seconds), so the selection is made again until the tree shows the
+// folder. False when it never did.
+inline bool SelectFolderInPicker(HWND dialog, const std::wstring &folder) {
     const std::wstring name = folder.substr(folder.find_last_of(L'\\') + 1);
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; attempt < 600; ++attempt) {
         SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
-        if (SelectedTreeName(dialog) == name) return;
+        if (SelectedTreeName(dialog) == name) return true;
         Sleep(50);
     }
+    return false;
 }
 
 } // namespace nvtest

@@ -1,0 +1,51 @@
+#include "app/list_rows.h"
+
+namespace nv {
+
+int AppendKeyedItem(HWND list, LVITEMW item, LPARAM key) {
+    if (!list) return -1;
+    item.mask |= LVIF_PARAM;
+    item.iItem = ListView_GetItemCount(list);
+    item.iSubItem = 0;
+    item.lParam = key;
+    return ListView_InsertItem(list, &item);
+}
+
+std::optional<LPARAM> ItemKey(HWND list, int item) {
+    if (!list || item < 0) return std::nullopt;
+    LVITEMW query{};
+    query.mask = LVIF_PARAM;
+    query.iItem = item;
+    if (!ListView_GetItem(list, &query)) return std::nullopt;
+    return query.lParam;
+}
+
+int ItemOfKey(HWND list, LPARAM key) {
+    if (!list) return -1;
+    LVFINDINFOW find{};
+    find.flags = LVFI_PARAM;
+    find.lParam = key;
+    return ListView_FindItem(list, -1, &find);
+}
+
+std::vector<int> PickedItems(HWND list, RowPick pick) {
+    std::vector<int> items;
+    if (!list) return items;
+    if (pick == RowPick::Selected) {
+        for (int item = -1; (item = ListView_GetNextItem(list, item, LVNI_SELECTED)) >= 0;)
+            items.push_back(item);
+        return items;
+    }
+    for (int item = 0, count = ListView_GetItemCount(list); item < count; ++item)
+        if (pick == RowPick::All || ListView_GetCheckState(list, item)) items.push_back(item);
+    return items;
+}
+
+std::vector<LPARAM> PickedKeys(HWND list, RowPick pick) {
+    std::vector<LPARAM> keys;
+    for (int item : PickedItems(list, pick))
+        if (const std::optional<LPARAM> key = ItemKey(list, item)) keys.push_back(*key);
+    return keys;
+}
+
+} // namespace nv
