@@ -20,6 +20,19 @@ std::optional<LPARAM> ItemKey(HWND list, int item) {
     return query.lParam;
 }
 
+void DeleteKeyedItem(HWND list, LPARAM key) {
+    if (const int item = ItemOfKey(list, key); item >= 0) ListView_DeleteItem(list, item);
+    const int count = list ? ListView_GetItemCount(list) : 0;
+    for (int item = 0; item < count; ++item)
+        if (const std::optional<LPARAM> at = ItemKey(list, item); at && *at > key) {
+            LVITEMW update{};
+            update.mask = LVIF_PARAM;
+            update.iItem = item;
+            update.lParam = *at - 1;
+            ListView_SetItem(list, &update);
+        }
+}
+
 int ItemOfKey(HWND list, LPARAM key) {
     if (!list) return -1;
     LVFINDINFOW find{};

@@ -15,6 +15,9 @@ int AppendKeyedItem(HWND list, LVITEMW item, LPARAM key);
 std::optional<LPARAM> ItemKey(HWND list, int item);
 // The place of the item carrying the key, or -1.
 int ItemOfKey(HWND list, LPARAM key);
+// For rows kept in a vector whose index is the key: deletes the item of the row erased at `key` and moves the
+// keys above it down by one, as the vector's indexes moved.
+void DeleteKeyedItem(HWND list, LPARAM key);
 
 enum class RowPick { Selected, Ticked, All };
 // The places of the selected (ticked, all) items, and their keys, in the order the list shows them.

@@ -1,4 +1,5 @@
 #include "app/rule_list_view.h"
+#include "app/list_rows.h"
 #include "app/page_host.h"
 #include "app/ask.h"
 #include "app/rule_list.h"
@@ -19,9 +20,8 @@ void LoadPlainRuleList(HWND list, const wchar_t *section) {
     for (size_t i = 0; i < rows.size(); ++i) {
         std::wstring text = rows[i].text;
         LVITEMW item{LVIF_TEXT};
-        item.iItem = static_cast<int>(i);
         item.pszText = text.data();
-        const int at = ListView_InsertItem(list, &item);
+        const int at = AppendKeyedItem(list, item, static_cast<LPARAM>(i));
         if (at >= 0) ListView_SetCheckState(list, at, rows[i].ticked);
     }
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
@@ -36,9 +36,8 @@ bool RemoveSelectedRuleRows(HWND list, const wchar_t *section) {
     if (Ask(owner, LanguageText(L"CLEANUN", 9), LanguageText(L"CLEANUN", 10), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     std::set<size_t> selected;
-    for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0;
-         row = ListView_GetNextItem(list, row, LVNI_SELECTED))
-        selected.insert(static_cast<size_t>(row));
+    for (LPARAM key : PickedKeys(list, RowPick::Selected))
+        selected.insert(static_cast<size_t>(key));
     // The stored values, not the cells, are kept: a row's text passes through unchanged.
     std::vector<std::wstring> values = NumberedValues(section);
     std::vector<std::wstring> kept;

@@ -7,7 +7,8 @@
 namespace nv {
 
 // Empties the list and appends one row per stored value (flag character and the rest as the text), ticked
-// when the flag is '1'. The caller ignores the tick notifications this sends.
+// when the flag is '1'; each row carries its key's number in its lParam, so a sorted list still finds its
+// value. The caller ignores the tick notifications this sends.
 void LoadPlainRuleList(HWND list, const wchar_t *section);
 
 // Removes the selected rows: without a selection the warning CLEANUN/7; otherwise the question CLEANUN/9,

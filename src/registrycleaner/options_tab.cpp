@@ -1,5 +1,6 @@
 // The options tab of the Registry Cleaner page: the key and file exclusion lists with the add dialog
 // CUADDREG, their removal and ticks, and the three option check boxes of SROPTIONS.
+#include "app/list_rows.h"
 #include "app/page_host.h"
 #include "app/ask.h"
 #include "app/helpers.h"
@@ -121,7 +122,9 @@ void ToggleOption(const OptionBox &box) {
 
 void StoreTick(const ExclusionList &info, const NMLISTVIEW &change) {
     if (g_loading || Host().currentPage != RegistryPage) return;
-    if (const std::optional<bool> ticked = TickChange(change)) StoreRuleTick(info.section, change.iItem, *ticked);
+    const std::optional<bool> ticked = TickChange(change);
+    const std::optional<LPARAM> key = ticked ? ItemKey(change.hdr.hwndFrom, change.iItem) : std::nullopt;
+    if (key && *key >= 0) StoreRuleTick(info.section, static_cast<int>(*key), *ticked);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The software keys tab of the Registry Cleaner page: the vendor/product list with ticks, filled and
 // emptied by workers that reach it only through messages posted to the list, find in list, delete ticked
 // with undo, refresh and Registry Editor.
+#include "app/list_rows.h"
 #include "app/page_host.h"
 #include "app/ask.h"
 #include "app/find_dialog.h"
@@ -68,9 +69,8 @@ void FillList(HWND list) {
         const SoftwareKeyRow &row = g.rows[i];
         std::wstring vendor = row.vendor, product = row.product, time = KeyTimeText(row.lastWrite);
         LVITEMW item{LVIF_TEXT | LVIF_IMAGE};
-        item.iItem = static_cast<int>(i);
         item.pszText = vendor.data();
-        const int at = ListView_InsertItem(list, &item);
+        const int at = AppendKeyedItem(list, item, static_cast<LPARAM>(i));
         if (at < 0) continue;
         ListView_SetItemText(list, at, 1, product.data());
         ListView_SetItemText(list, at, 2, time.data());
@@ -134,7 +134,7 @@ void OnRemoved(HWND list, const SoftwareRun &removal) {
         for (size_t row = g.rows.size(); row-- > 0;)
             if (SameRow(g.rows[row], removal.rows[i])) {
                 g.rows.erase(g.rows.begin() + static_cast<std::ptrdiff_t>(row));
-                ListView_DeleteItem(list, static_cast<int>(row));
+                DeleteKeyedItem(list, static_cast<LPARAM>(row));
                 break;
             }
     }
@@ -174,11 +174,9 @@ void Refresh() {
 void DeleteTicked() {
     HWND list = List();
     if (!list || g.busy) return;
-    const int count = ListView_GetItemCount(list);
     auto removal = std::make_unique<SoftwareRun>();
-    for (int row = count - 1; row >= 0; --row)
-        if (ListView_GetCheckState(list, row) && static_cast<size_t>(row) < g.rows.size())
-            removal->rows.push_back(g.rows[row]);
+    for (const SoftwareKeyRow *row : PickedRows(list, g.rows, RowPick::Ticked))
+        removal->rows.push_back(*row);
     const int ticked = static_cast<int>(removal->rows.size());
     if (ticked == 0) {
         Ask(Host().mainWindow, LanguageText(L"REG", 134), LanguageText(L"REG", 135), MB_OK | MB_ICONWARNING);
@@ -204,16 +202,12 @@ void DeleteTicked() {
     }
 }
 
-int SelectedRow() {
-    HWND list = List();
-    const int row = list ? ListView_GetNextItem(list, -1, LVNI_SELECTED) : -1;
-    return row >= 0 && static_cast<size_t>(row) < g.rows.size() ? row : -1;
+const SoftwareKeyRow *SelectedRow() {
+    return SelectedKeyedRow(List(), g.rows);
 }
 
 void OpenSelected() {
-    const int row = SelectedRow();
-    if (row < 0) return;
-    OpenRegistryEditorAt(SoftwareRowKeyText(g.rows[row], Places()));
+    if (const SoftwareKeyRow *row = SelectedRow()) OpenRegistryEditorAt(SoftwareRowKeyText(*row, Places()));
 }
 
 } // namespace
@@ -285,7 +279,7 @@ bool SoftwareTabNotify(NMHDR *header, LRESULT &result) {
 
 bool SoftwareTabContextMenu(HWND control, POINT screen) {
     if (control != List()) return false;
-    if (SelectedRow() < 0) return true;
+    if (!SelectedRow()) return true;
     ShowListMenu({{IDC_REG_SOFTWARE_OPEN, L"REG", 46},
                   {IDC_REG_SOFTWARE_DELETE, L"REG", 44},
                   {0, nullptr, 0},

@@ -430,6 +430,36 @@ TEST_F(RegistryPageTest, ExclusionListsAddRemoveAndTick) {
     EXPECT_EQ(Cell(keys, 1), L"c");
 }
 
+// Sorted by its header, an exclusion list ticks and removes the rules of the rows the user sees.
+TEST_F(RegistryPageTest, SortedExclusionListActsOnTheRowsTheUserSees) {
+    StartWith(L"[EXCLUDEREGISTRY]\r\n0=1HKCU: c\r\n1=1HKLM: b\r\n2=1HKCU: a\r\n");
+    ShowTab(5);
+    HWND keys = Control(IDC_REG_KEY_EXCLUSIONS);
+    ASSERT_EQ(ListView_GetItemCount(keys), 3);
+    // The main window's header click, until the rows stand in another order than the stored one.
+    for (int click = 0; click < 2 && Cell(keys, 0) != L"HKCU: a"; ++click) {
+        NMLISTVIEW header{};
+        header.hdr = {keys, static_cast<UINT_PTR>(IDC_REG_KEY_EXCLUSIONS), static_cast<UINT>(LVN_COLUMNCLICK)};
+        header.iItem = -1;
+        header.iSubItem = 0;
+        SendMessageW(window_, WM_NOTIFY, IDC_REG_KEY_EXCLUSIONS, reinterpret_cast<LPARAM>(&header));
+    }
+    ASSERT_EQ(Cell(keys, 0), L"HKCU: a");
+    ListView_SetCheckState(keys, 0, FALSE);
+    EXPECT_EQ(Stored(kKeyExclusionSection, L"2"), L"0HKCU: a") << "the tick of the row shown";
+    EXPECT_EQ(Stored(kKeyExclusionSection, L"0"), L"1HKCU: c");
+    nvtest::AskRecorder ask(IDYES);
+    int storedFirst = -1; // "HKCU: c"
+    for (int row = 0; row < 3; ++row)
+        if (Cell(keys, row) == L"HKCU: c") storedFirst = row;
+    ASSERT_GT(storedFirst, 0) << "the sort moved it";
+    Select(IDC_REG_KEY_EXCLUSIONS, {storedFirst});
+    Command(IDC_REG_REMOVE_KEY_EXCL);
+    EXPECT_EQ(Stored(kKeyExclusionSection, L"0"), L"1HKLM: b");
+    EXPECT_EQ(Stored(kKeyExclusionSection, L"1"), L"0HKCU: a");
+    EXPECT_EQ(Stored(kKeyExclusionSection, L"2"), L"<none>");
+}
+
 TEST_F(RegistryPageTest, OptionBoxesFollowWhatIsStored) {
     StartWith(L"[SROPTIONS]\r\nUndo=0\r\n");
     ShowTab(5);

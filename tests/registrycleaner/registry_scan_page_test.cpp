@@ -20,6 +20,7 @@
 #include "support/program_fixture.h"
 #include "app/page_host.h"
 #include <commctrl.h>
+#include <set>
 
 using namespace nv;
 using nvtest::PumpUntil;
@@ -389,6 +390,61 @@ TEST_F(RegistryScanPageTest, SoftwareTabListsFindsAndDeletesTickedKeys) {
         found = found || (item.name.starts_with(L"SoftwareEntries-") && regclean::UndoSetFiles(item.name).size() == 1);
     EXPECT_TRUE(found);
     EXPECT_EQ(StatusText(1), FormatText(LanguageText(L"REG", 117), {std::wstring(L"2")}));
+}
+
+// Sorted by a column header, the software list still deletes the rows the user ticked and opens the row the
+// user selected; the rows that stay keep finding their own keys.
+TEST_F(RegistryScanPageTest, SortedSoftwareListActsOnTheRowsTheUserSees) {
+    const std::wstring base = key_->path();
+    regclean::SoftwarePlaces places{{{HKEY_CURRENT_USER, base + L"\\M", L"SoftHKLM"},
+                                     {HKEY_CURRENT_USER, base + L"\\U", L"SoftHKCU"},
+                                     {HKEY_CURRENT_USER, base + L"\\D", L"SoftHKUS"}}};
+    for (const wchar_t *sub : {L"\\M\\Vendor\\ToolA", L"\\M\\Vendor\\ToolB", L"\\U\\Other\\Thing"})
+        CreateRegKey(HKEY_CURRENT_USER, base + sub, KEY_ALL_ACCESS);
+    regclean::SetSoftwarePlaces(&places);
+    Start(OnlyMethods1And7());
+    ASSERT_TRUE(PumpUntil([] { return !regclean::SoftwareTabBusy(); }));
+    PageSwitch(RegistryPage);
+    TabCtrl_SetCurFocus(Control(IDC_REG_TABS), 1);
+    HWND list = Control(IDC_REG_SOFTWARE);
+    ASSERT_EQ(ListView_GetItemCount(list), 3);
+    ASSERT_EQ(Cell(list, 2, 1), L"ToolB") << "filled in key order";
+    // The main window's header click on the product column, until ToolB has left the place it was filled at.
+    for (int click = 0; click < 2 && Cell(list, 2, 1) == L"ToolB"; ++click) {
+        NMLISTVIEW header{};
+        header.hdr = {list, static_cast<UINT_PTR>(IDC_REG_SOFTWARE), static_cast<UINT>(LVN_COLUMNCLICK)};
+        header.iItem = -1;
+        header.iSubItem = 1;
+        SendMessageW(window_, WM_NOTIFY, IDC_REG_SOFTWARE, reinterpret_cast<LPARAM>(&header));
+    }
+    ASSERT_NE(Cell(list, 2, 1), L"ToolB") << "the sort moved the row";
+    int toolB = -1;
+    for (int row = 0; row < 3; ++row)
+        if (Cell(list, row, 1) == L"ToolB") toolB = row;
+    ASSERT_GE(toolB, 0);
+    ListView_SetCheckState(list, toolB, TRUE);
+
+    nvtest::AskRecorder asker(IDYES);
+    Command(IDC_REG_SOFTWARE_DELETE);
+    ASSERT_TRUE(PumpUntil([] { return !regclean::SoftwareTabBusy(); }));
+    EXPECT_FALSE(OpenRegKey(HKEY_CURRENT_USER, base + L"\\M\\Vendor\\ToolB", KEY_READ)) << "the ticked row went";
+    EXPECT_TRUE(OpenRegKey(HKEY_CURRENT_USER, base + L"\\M\\Vendor\\ToolA", KEY_READ));
+    EXPECT_TRUE(OpenRegKey(HKEY_CURRENT_USER, base + L"\\U\\Other\\Thing", KEY_READ));
+    ASSERT_EQ(ListView_GetItemCount(list), 2);
+    std::set<std::wstring> shown;
+    for (int row = 0; row < 2; ++row)
+        shown.insert(Cell(list, row, 1));
+    EXPECT_EQ(shown, (std::set<std::wstring>{L"ToolA", L"Thing"})) << "the list lost the deleted row, no other";
+
+    // Each remaining row still deletes its own key.
+    for (int row = 0; row < 2; ++row)
+        ListView_SetCheckState(list, row, Cell(list, row, 1) == L"Thing");
+    Command(IDC_REG_SOFTWARE_DELETE);
+    ASSERT_TRUE(PumpUntil([] { return !regclean::SoftwareTabBusy(); }));
+    EXPECT_FALSE(OpenRegKey(HKEY_CURRENT_USER, base + L"\\U\\Other\\Thing", KEY_READ));
+    EXPECT_TRUE(OpenRegKey(HKEY_CURRENT_USER, base + L"\\M\\Vendor\\ToolA", KEY_READ));
+    ASSERT_EQ(ListView_GetItemCount(list), 1);
+    EXPECT_EQ(Cell(list, 0, 1), L"ToolA");
 }
 
 } // namespace
