@@ -5,8 +5,14 @@
 namespace nv {
 
 UniqueKey OpenRegKey(HKEY root, const std::wstring &path, REGSAM access) {
+    LSTATUS ignored;
+    return OpenRegKey(root, path, access, ignored);
+}
+
+UniqueKey OpenRegKey(HKEY root, const std::wstring &path, REGSAM access, LSTATUS &status) {
     UniqueKey key;
-    if (RegOpenKeyExW(root, path.c_str(), 0, access, key.put()) != ERROR_SUCCESS) key.release();
+    status = RegOpenKeyExW(root, path.c_str(), 0, access, key.put());
+    if (status != ERROR_SUCCESS) key.release();
     return key;
 }
 
@@ -277,6 +283,55 @@ std::wstring FullToShortKeyText(std::wstring_view text) {
         if (StartsNoCase(text, full)) return entry.shortPrefix + std::wstring(text.substr(full.size()));
     }
     return std::wstring(text);
+}
+
+namespace {
+
+// FNV-1a over the bytes given, each piece with its length so that pieces never run into each other.
+struct Digest {
+    unsigned long long value = 14695981039346656037ull;
+    void Add(const void *data, size_t cb) {
+        const size_t length = cb;
+        AddRaw(&length, sizeof(length));
+        AddRaw(data, cb);
+    }
+    void AddRaw(const void *data, size_t cb) {
+        const BYTE *bytes = static_cast<const BYTE *>(data);
+        for (size_t i = 0; i < cb; ++i)
+            value = (value ^ bytes[i]) * 1099511628211ull;
+    }
+    void Add(std::wstring_view text) { Add(text.data(), text.size() * sizeof(wchar_t)); }
+};
+
+} // namespace
+
+std::optional<unsigned long long> RegValueDigest(HKEY key, const std::wstring &valueName) {
+    const std::optional<RegValue> value = ReadRegValue(key, valueName.c_str());
+    if (!value) return std::nullopt;
+    Digest digest;
+    digest.Add(&value->type, sizeof(value->type));
+    digest.Add(value->data.data(), value->data.size());
+    return digest.value;
+}
+
+std::optional<unsigned long long> RegTreeDigest(HKEY root, const std::wstring &path) {
+    const std::optional<std::vector<std::wstring>> keys = CollectRegKeyTree(root, path);
+    if (!keys) return std::nullopt;
+    Digest digest;
+    const size_t top = keys->front().size();
+    for (const std::wstring &name : *keys) {
+        UniqueKey key = OpenRegKey(root, name, KEY_QUERY_VALUE | kView64);
+        if (!key) return std::nullopt;
+        digest.Add(std::wstring_view(name).substr(top));
+        if (!ForEachRegValue(key.get(), 0xFFFFFFFF, [&](const RegValueView &value) {
+                digest.Add(value.name);
+                digest.Add(&value.type, sizeof(value.type));
+                digest.Add(value.data, value.fits ? value.cbData : 0);
+                return value.fits;
+            }))
+            return std::nullopt;
+    }
+    return digest.value;
 }
 
 namespace {

@@ -11,6 +11,8 @@ namespace nv {
 
 // Opens a key; a predefined root is never wrapped, so callers pass roots as they are.
 UniqueKey OpenRegKey(HKEY root, const std::wstring &path, REGSAM access);
+// The same, telling why it failed: ERROR_FILE_NOT_FOUND when the key is not there, ERROR_ACCESS_DENIED...
+UniqueKey OpenRegKey(HKEY root, const std::wstring &path, REGSAM access, LSTATUS &status);
 UniqueKey CreateRegKey(HKEY root, const std::wstring &path, REGSAM access);
 
 // Turns raw REG_SZ / REG_EXPAND_SZ data into text: the data may lack its terminating NUL, hold an odd
@@ -92,6 +94,13 @@ struct RegValueView {
 // not read (the view says it did not fit). Returns false when stopped by the visitor or on failure.
 bool ForEachRegValue(HKEY key, DWORD cbDataLimit, const std::function<bool(const RegValueView &value)> &visit,
                      DWORD count = kAllRegItems);
+
+// ---- what an entry holds ----
+// A 64-bit digest of one value (type and bytes), or of a whole key tree (every key's path below the top,
+// every value's name, type and bytes); nullopt when the value or a key of the tree cannot be read. A
+// removal compares it with what a scan saw, so that only an entry still as it was listed is removed.
+std::optional<unsigned long long> RegValueDigest(HKEY key, const std::wstring &valueName);
+std::optional<unsigned long long> RegTreeDigest(HKEY root, const std::wstring &path);
 
 // ---- key texts ----
 // A root written as "HKEY_LOCAL_MACHINE", "HKLM" and so on (case ignored); nullptr when unknown.

@@ -197,15 +197,19 @@ private:
     }
 
     // A finding is listed when its key is not excluded and can be opened for writing (only what can be
-    // removed is shown). In a probe it only marks the problem; `excludedCounts` makes an excluded key count
-    // there too.
+    // removed is shown), with what the scan saw of it. In a probe it only marks the problem; `excludedCounts` makes an
+    // excluded key count there too.
     void Record(RegistryFinding finding, HKEY root, const std::wstring &keyPath, bool excludedCounts = false) {
         const bool excluded = keyExclusions_.Excludes(finding.key);
         if (!sink_) {
             if (!excluded || excludedCounts) problem_ = true;
             return;
         }
-        if (excluded || !OpenAt(root, keyPath, KEY_WRITE)) return;
+        if (excluded) return;
+        UniqueKey key = OpenAt(root, keyPath, KEY_WRITE | KEY_QUERY_VALUE);
+        if (!key) return;
+        finding.seen = finding.wholeKey ? RegTreeDigest(root, Bare(keyPath)) : RegValueDigest(key.get(), finding.value);
+        if (!finding.seen) return;
         batch_.push_back(std::move(finding));
         ++count_;
         if (batch_.size() >= kBatchRows || GetTickCount64() - lastFlush_ >= kBatchEveryMs) Flush();

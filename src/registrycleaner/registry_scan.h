@@ -7,6 +7,7 @@
 #include "app/scan_state.h"
 #include <windows.h>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct RegistryFinding {
     std::wstring data;  // the data, the extracted path or the referenced name; empty for most whole keys
     int family = 0;
     bool wholeKey = false; // the finding designates the key, not one value: kept with the row
+    // What the scan saw of the entry (RegValueDigest of the value, RegTreeDigest of a whole key): a fix
+    // removes it only while it is still the same. None: the finding was not made by a scan.
+    std::optional<unsigned long long> seen;
 };
 
 // A key place: root, path (ending with a backslash, or empty for the root itself), the view to open in.

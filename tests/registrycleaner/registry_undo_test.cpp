@@ -201,6 +201,36 @@ TEST_F(RegistryUndoTest, NothingIsRemovedWithoutItsUndoEntry) {
     EXPECT_FALSE(OpenRegKey(HKEY_CURRENT_USER, Path(L"k"), KEY_READ));
 }
 
+// Access denied is a failure: the entry stays and is never reported as already gone.
+TEST_F(RegistryUndoTest, AccessDeniedIsAFailureNotMissing) {
+    for (const wchar_t *sub : {L"locked", L"tree\\locked"}) {
+        UniqueKey made = CreateRegKey(HKEY_CURRENT_USER, Path(sub), KEY_ALL_ACCESS);
+        WriteRegText(made.get(), L"v", L"value");
+    }
+    const std::string before = nvtest::DumpKeyTree(HKEY_CURRENT_USER, key_->path());
+    ASSERT_TRUE(nvtest::LockKey(Path(L"locked")));
+    ASSERT_TRUE(nvtest::LockKey(Path(L"tree\\locked")));
+    const std::wstring prefix = L"HKCU: " + key_->path() + L"\\";
+    const std::vector<RegistryFinding> findings = {
+        {prefix + L"locked\\", L"v", L"", 1, false}, {prefix + L"locked\\", L"", L"", 7, true},
+        {prefix + L"tree\\", L"", L"", 7, true},     {prefix + L"gone\\", L"v", L"", 1, false},
+        {prefix + L"gone\\", L"", L"", 7, true},
+    };
+    for (bool withUndo : {true, false}) {
+        UndoSet set = NewUndoSet(L"Invalid");
+        const auto outcomes = FixRegistryFindings(findings, withUndo, set);
+        ASSERT_EQ(outcomes.size(), findings.size());
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_FALSE(EntryRemoved(outcomes[i])) << "finding " << i << (withUndo ? " with undo" : "");
+        EXPECT_EQ(outcomes[3], UndoOutcome::Missing) << "a value that is truly not there";
+        EXPECT_EQ(outcomes[4], UndoOutcome::Missing) << "a key that is truly not there";
+        EXPECT_TRUE(set.folder.empty()) << "nothing was written";
+    }
+    nvtest::UnlockKey(Path(L"locked"));
+    nvtest::UnlockKey(Path(L"tree\\locked"));
+    EXPECT_EQ(nvtest::DumpKeyTree(HKEY_CURRENT_USER, key_->path()), before);
+}
+
 // A value's undo entry holds that value alone: a sibling that no file can carry does not stop the removal,
 // and a restore brings the value back without setting the key's other values and subkeys back.
 TEST_F(RegistryUndoTest, AValueEntryRestoresTheValueAndNothingElse) {
