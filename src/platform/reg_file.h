@@ -5,6 +5,7 @@
 #pragma once
 #include "platform/registry.h"
 #include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -38,7 +39,8 @@ struct RegExport {
 };
 
 // Exports root\path with all its subkeys and values, as "regedit /e file <rootName>\<path>" writes it.
-// The path is used as given in the first "[key]" line (a trailing backslash is dropped).
+// The path is used as given in the first "[key]" line (a trailing backslash is dropped). A registry link
+// (the key itself or one below it) is written as a link line and never entered.
 RegExport ExportRegKey(HKEY root, std::wstring_view path, REGSAM view = kView64);
 // The same from a key already open for reading (root and path only name it).
 RegExport ExportOpenRegKey(HKEY key, HKEY root, std::wstring_view path, REGSAM view = kView64);
@@ -47,6 +49,16 @@ RegExport ExportOpenRegKey(HKEY key, HKEY root, std::wstring_view path, REGSAM v
 // Editor writes them; importing it brings the value back (and the key, if it is gone) and changes nothing
 // else. Missing when the value is not there.
 RegExport ExportRegValue(HKEY key, HKEY root, std::wstring_view path, const std::wstring &valueName);
+
+// The registry links a file records (an export writes a link as a line of its own, which Registry Editor
+// passes over): full key names and targets, in file order.
+struct RegFileLink {
+    std::wstring key;    // "HKEY_CURRENT_USER\Software\..."
+    std::wstring target; // "\REGISTRY\USER\..."
+};
+std::vector<RegFileLink> RegFileLinks(std::wstring_view text);
+// A registry file's text after its byte-order mark; nullopt when it cannot be read or is no UTF-16LE file.
+std::optional<std::wstring> ReadRegFileText(const std::wstring &file);
 
 // Writes the export text to a new file with the byte-order mark. An existing file is never overwritten
 // (false, ERROR_FILE_EXISTS in `error`); a file that was not written completely is removed again.

@@ -7,6 +7,8 @@
 #include "platform/registry.h"
 #include "registrycleaner/registry_fix.h"
 #include "app/registry_undo.h"
+#include "app/undo_store.h"
+#include "registrycleaner/registry_scan.h"
 #include "support/registry_fixture.h"
 #include "support/test_support.h"
 #include <gtest/gtest.h>
@@ -229,6 +231,54 @@ TEST_F(RegistryUndoTest, AccessDeniedIsAFailureNotMissing) {
     nvtest::UnlockKey(Path(L"locked"));
     nvtest::UnlockKey(Path(L"tree\\locked"));
     EXPECT_EQ(nvtest::DumpKeyTree(HKEY_CURRENT_USER, key_->path()), before);
+}
+
+// A tree holding a registry link, and a link removed as a tree of its own: each link goes itself, the key it
+// names stays untouched, and the undo set brings the link back as a link.
+TEST_F(RegistryUndoTest, ALinkIsRemovedItselfAndComesBackAsALink) {
+    nvtest::ScratchKey target(L"UndoLinkTarget");
+    {
+        WriteRegText(target.get(), L"t", L"target's");
+        UniqueKey sub = CreateRegKey(HKEY_CURRENT_USER, target.path() + L"\\sub", KEY_ALL_ACCESS);
+        WriteRegText(sub.get(), L"t", L"target's");
+    }
+    // The user's hive under its own name, from the walk's list of the keys it reaches twice.
+    const std::wstring skip = SystemRegistryLocations().walkSkips.at(0);
+    const std::wstring targetName = L"\\REGISTRY\\USER\\" + skip.substr(0, skip.find(L'\\')) + L"\\" + target.path();
+    const std::string targetBefore = nvtest::DumpKeyTree(HKEY_CURRENT_USER, target.path());
+    for (bool withUndo : {false, true}) {
+        {
+            UniqueKey tree = CreateRegKey(HKEY_CURRENT_USER, Path(L"tree"), KEY_ALL_ACCESS);
+            WriteRegText(tree.get(), L"v", L"tree's");
+        }
+        ASSERT_TRUE(CreateRegLink(HKEY_CURRENT_USER, Path(L"tree\\lnk"), targetName));
+        ASSERT_TRUE(CreateRegLink(HKEY_CURRENT_USER, Path(L"alone"), targetName));
+        UniqueKey through = OpenRegKey(HKEY_CURRENT_USER, Path(L"tree\\lnk\\sub"), KEY_READ);
+        ASSERT_EQ(ReadRegText(through.get(), L"t").value_or(L""), L"target's") << "the link leads to the target";
+        through.reset();
+
+        UndoSet set = NewUndoSet(L"Invalid");
+        EXPECT_EQ(RemoveKeyTreeWithUndo(HKEY_CURRENT_USER, Path(L"tree"), L"ScanHKCU", 0, withUndo, set),
+                  UndoOutcome::Removed);
+        EXPECT_EQ(RemoveKeyTreeWithUndo(HKEY_CURRENT_USER, Path(L"alone"), L"ScanHKCU", 1, withUndo, set),
+                  UndoOutcome::Removed);
+        EXPECT_FALSE(OpenRegKeyItself(HKEY_CURRENT_USER, Path(L"tree"), KEY_READ));
+        EXPECT_FALSE(OpenRegKeyItself(HKEY_CURRENT_USER, Path(L"alone"), KEY_READ));
+        EXPECT_EQ(nvtest::DumpKeyTree(HKEY_CURRENT_USER, target.path()), targetBefore) << "the target is untouched";
+        if (!withUndo) continue;
+
+        const regclean::RestoreOutcome restored = regclean::RestoreUndoSet(set.name, nullptr);
+        EXPECT_EQ(restored.files, 2u);
+        EXPECT_TRUE(restored.failed.empty());
+        EXPECT_EQ(ReadRegLinkTarget(HKEY_CURRENT_USER, Path(L"tree\\lnk")).value_or(L""), targetName);
+        EXPECT_EQ(ReadRegLinkTarget(HKEY_CURRENT_USER, Path(L"alone")).value_or(L""), targetName);
+        UniqueKey tree = OpenRegKey(HKEY_CURRENT_USER, Path(L"tree"), KEY_READ);
+        EXPECT_EQ(ReadRegText(tree.get(), L"v").value_or(L""), L"tree's");
+        EXPECT_EQ(nvtest::DumpKeyTree(HKEY_CURRENT_USER, target.path()), targetBefore)
+            << "the restore wrote nothing into the target";
+    }
+    DeleteRegKeyTree(HKEY_CURRENT_USER, Path(L"tree"));
+    DeleteRegKeyTree(HKEY_CURRENT_USER, Path(L"alone"));
 }
 
 // A value's undo entry holds that value alone: a sibling that no file can carry does not stop the removal,
