@@ -148,6 +148,16 @@ bool RegFileCanCarry(std::wstring_view valueName, DWORD type, const BYTE *data, 
         }
         return true;
     }
+    case REG_EXPAND_SZ:
+    case REG_MULTI_SZ: {
+        // Written as hex, but an import ends such a value with a NUL of its own when its last character is
+        // not one: it comes back longer.
+        const size_t cch = cbData / sizeof(wchar_t);
+        if (cch == 0) return true;
+        wchar_t last;
+        memcpy(&last, data + (cch - 1) * sizeof(wchar_t), sizeof(last));
+        return last == L'\0';
+    }
     case REG_DWORD: return cbData == 0 || cbData == sizeof(DWORD);
     default: return true;
     }

@@ -13,7 +13,9 @@ namespace nv {
 
 // Whether a value comes back byte for byte after a round trip through a .reg file. A string (REG_SZ) is
 // written as quoted text and read back with one terminating NUL, so it must hold exactly one, at its end,
-// and a whole number of characters; a DWORD is written as "dword:" and must have four bytes (or none);
+// and a whole number of characters; an expandable or multi-string is written as hex, but an import ends it
+// with a NUL of its own when its last character is not one, so it must end with one (or hold no character);
+// a DWORD is written as "dword:" and must have four bytes (or none);
 // a value name ends at its first NUL. Everything else is written as hex and always comes back.
 bool RegFileCanCarry(std::wstring_view valueName, DWORD type, const BYTE *data, DWORD cbData);
 // A key name is one line between brackets: no line breaks and no NULs.
