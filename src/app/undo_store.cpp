@@ -55,11 +55,9 @@ bool RunRegistryEditor(const std::wstring &parameters, int show, HWND disable) {
 
 // Registry Editor cannot make a registry link: the links a file records are made here, after its keys are
 // back. A link that is there already counts as made; a plain key in its place is a failure.
-bool RestoreLinks(const std::wstring &file) {
-    const std::optional<std::wstring> text = ReadRegFileText(file);
-    if (!text) return false;
+bool RestoreLinks(const std::wstring &text) {
     bool made = true;
-    for (const RegFileLink &link : RegFileLinks(*text)) {
+    for (const RegFileLink &link : RegFileLinks(text)) {
         HKEY root = nullptr;
         std::wstring path;
         if (!ParseKeyText(link.key, root, path) || path.empty()) {
@@ -155,8 +153,14 @@ RestoreOutcome RestoreUndoSet(const std::wstring &setName, HWND disable, const s
     const std::vector<std::wstring> files = UndoSetFiles(setName);
     outcome.files = files.size();
     for (const std::wstring &file : files) {
-        if (!RunRegistryEditor(L"/s " + QuoteArgument(file), SW_HIDE, disable) || !RestoreLinks(file))
-            outcome.failed.push_back(file.substr(file.find_last_of(L'\\') + 1));
+        // Only an entry of our own naming, written whole by us and only adding keys and values, is imported:
+        // a cut file would bring back part of a value as if it were all, a file placed here by someone else
+        // could delete keys (the program runs elevated).
+        const std::wstring name = file.substr(file.find_last_of(L'\\') + 1);
+        const std::optional<std::wstring> text = ReadRegFileText(file);
+        const bool ours = text && IsUndoEntryName(name) && IsWholeAddingRegFile(*text);
+        if (!ours || !RunRegistryEditor(L"/s " + QuoteArgument(file), SW_HIDE, disable) || !RestoreLinks(*text))
+            outcome.failed.push_back(name);
         if (step) step();
     }
     return outcome;

@@ -1,5 +1,6 @@
 #include "platform/reg_file.h"
 #include <cwchar>
+#include <cwctype>
 #include <vector>
 
 namespace nv {
@@ -311,6 +312,69 @@ std::vector<RegFileLink> RegFileLinks(std::wstring_view text) {
     return links;
 }
 
+namespace {
+
+// The rest of a value line after its name: "=-" deletes the value.
+bool AddsValue(std::wstring_view line) {
+    size_t at = 1;
+    if (line[0] == L'"') {
+        for (; at < line.size() && line[at] != L'"'; ++at)
+            if (line[at] == L'\\') ++at;
+        if (at >= line.size()) return false;
+        ++at;
+    }
+    return line.substr(at, 1) == L"=" && line.substr(at, 2) != L"=-";
+}
+
+} // namespace
+
+bool IsWholeAddingRegFile(std::wstring_view text) {
+    const std::wstring_view header = kHeader;
+    if (text.substr(0, header.size()) != header || text.size() < header.size() + 2) return false;
+    if (text.substr(text.size() - 4) != L"\r\n\r\n") return false;
+    bool folded = false; // the line before ended with the backslash of folded hex data
+    for (size_t start = header.size(); start < text.size();) {
+        const size_t end = text.find(L"\r\n", start);
+        if (end == std::wstring_view::npos) return false;
+        const std::wstring_view line = text.substr(start, end - start);
+        start = end + 2;
+        const bool continued = folded;
+        folded = !line.empty() && line.back() == L'\\';
+        if (continued) {
+            if (line.substr(0, 2) != L"  ") return false;
+            continue;
+        }
+        if (line.empty() || line.substr(0, std::wstring_view(kLinkLine).size()) == kLinkLine) continue;
+        if (line[0] == L'[') {
+            if (line.size() < 3 || line[1] == L'-' || line.back() != L']') return false;
+            continue;
+        }
+        if ((line[0] != L'"' && line[0] != L'@') || !AddsValue(line)) return false;
+    }
+    return !folded;
+}
+
+bool IsUndoEntryName(std::wstring_view name) {
+    if (name.size() < 4 || CompareStringOrdinal(name.data() + name.size() - 4, 4, L".reg", 4, TRUE) != CSTR_EQUAL)
+        return false;
+    name.remove_suffix(4);
+    size_t at = 0;
+    while (at < name.size() && iswalpha(name[at]))
+        ++at;
+    if (at == 0) return false;
+    // Numbers separated by single hyphens: seconds, sequence, and perhaps the attempt.
+    int numbers = 0;
+    while (at < name.size()) {
+        const size_t digits = at;
+        while (at < name.size() && iswdigit(name[at]))
+            ++at;
+        if (at == digits) return false;
+        ++numbers;
+        if (at < name.size() && (name[at] != L'-' || ++at == name.size())) return false;
+    }
+    return numbers == 2 || numbers == 3;
+}
+
 std::optional<std::wstring> ReadRegFileText(const std::wstring &file) {
     UniqueFile handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -350,6 +414,11 @@ bool WriteNewRegFile(const std::wstring &file, const std::wstring &text, DWORD *
             complete = false;
         }
         done += written;
+    }
+    // The entry must be on the disk before the registry entry it keeps is removed.
+    if (complete && !FlushFileBuffers(handle.get())) {
+        code = GetLastError();
+        complete = false;
     }
     // Closing may still fail to put the last bytes on the disk: that counts as not written.
     if (!CloseHandle(handle.release()) && complete) {

@@ -62,8 +62,16 @@ std::vector<RegFileLink> RegFileLinks(std::wstring_view text);
 // A registry file's text after its byte-order mark; nullopt when it cannot be read or is no UTF-16LE file.
 std::optional<std::wstring> ReadRegFileText(const std::wstring &file);
 
-// Writes the export text to a new file with the byte-order mark. An existing file is never overwritten
-// (false, ERROR_FILE_EXISTS in `error`); a file that was not written completely is removed again.
+// Whether a file's text is one this writer produced, whole, and only adds: the header first, then only key
+// lines, value lines (with their folded hex lines), link lines and blank lines, no line that deletes a key
+// ("[-...]") or a value ("...=-"), and the final blank line at its end (a cut file lacks it).
+bool IsWholeAddingRegFile(std::wstring_view text);
+// The name an undo entry gets: "<tag><seconds>-<sequence>.reg", perhaps with "-<n>" before ".reg".
+bool IsUndoEntryName(std::wstring_view name);
+
+// Writes the export text to a new file with the byte-order mark and puts it on the disk (FlushFileBuffers)
+// before it counts as written. An existing file is never overwritten (false, ERROR_FILE_EXISTS in `error`);
+// a file that was not written completely is removed again.
 bool WriteNewRegFile(const std::wstring &file, const std::wstring &text, DWORD *error = nullptr);
 
 } // namespace nv
