@@ -105,10 +105,12 @@ constexpr DWORD kWalkDataLimit = 1024;
 
 // The result of a probe.
 enum class ProbeResult { Clean, ProblemFound, Stopped };
-// Runs one family in probe mode at one place (families 2, 5, 6, 7, 10, 12, 13); its own stop flag.
+// Runs one family in probe mode at one place (families 2, 5, 6, 7, 10, 12, 13); its own stop flag. The key
+// exclusions hold as in a scan (an excluded empty key still counts).
 ProbeResult ProbeFamily(int family, const KeyPlace &place, const RegistryLocations &locations,
-                        const std::atomic<bool> &stop);
-// The thirteen probes of the status meter; the count of those that found a problem, at most 4.
+                        const std::atomic<bool> &stop, const std::vector<RuleRow> &keyExclusions = {});
+// The thirteen probes of the status meter with the key exclusions of the settings; the count of those that
+// found a problem, at most 4.
 int RegistryHealthCount(const RegistryLocations &locations = SystemRegistryLocations());
 
 } // namespace nv

@@ -397,6 +397,11 @@ TEST_F(FamilyTest, ProbesStopAtTheFirstProblemWithTheirOwnStopFlag) {
     // An excluded empty key still counts in a probe; a probe lists nothing.
     SetText(HKEY_CURRENT_USER, base_ + L"Classes\\Bad.App\\CurVer", nullptr, L"Bad.App.9");
     EXPECT_EQ(ProbeFamily(CurVerFamily, loc_.classes, loc_, running), ProbeResult::ProblemFound);
+    // A key the user excluded does not count, as in a scan; an excluded empty key still does.
+    const std::vector<RuleRow> exclusions{{true, L"bad.app\\curver"}, {true, L"Soft\\Empty"}};
+    EXPECT_EQ(ProbeFamily(CurVerFamily, loc_.classes, loc_, running, exclusions), ProbeResult::Clean);
+    EXPECT_EQ(ProbeFamily(EmptyKeyFamily, {HKEY_CURRENT_USER, base_ + L"Soft\\"}, loc_, running, exclusions),
+              ProbeResult::ProblemFound);
     MakeKey(base_ + L"Classes\\Bad.App.9");
     EXPECT_EQ(ProbeFamily(CurVerFamily, loc_.classes, loc_, running), ProbeResult::Clean);
 }
