@@ -8,6 +8,7 @@
 #include "bench_support.h"
 #include "registry_bench_fixture.h"
 #include "app/page_host.h"
+#include "shell/pages.h"
 #include "shell/startup.h"
 #include "platform/handles.h"
 #include "platform/registry.h"

@@ -51,18 +51,22 @@ bool IsFixedDriveLetter(wchar_t letter) {
     return letters.find(FoldCase(letter)) != std::wstring::npos;
 }
 
-PathState ProbeOneForm(const std::wstring &form) {
+// What one probe found: a file, a folder, nothing on a volume that can be judged, or nothing judgeable.
+enum class Found { File, Folder, Nothing, Unknown };
+
+Found ProbeOneForm(const std::wstring &form) {
     std::wstring_view rest = form;
     if (StartsNoCase(rest, L"\\\\?\\")) {
         rest.remove_prefix(4);
-        if (StartsNoCase(rest, L"UNC\\")) return PathState::Unknown;
+        if (StartsNoCase(rest, L"UNC\\")) return Found::Unknown;
     }
     // Only a path on a local fixed volume that is there can be judged: a network share may be offline, a
     // removable or absent drive may come back.
-    if (!IsDrivePath(rest) || !IsFixedDriveLetter(rest[0])) return PathState::Unknown;
-    if (GetFileAttributesW(form.c_str()) != INVALID_FILE_ATTRIBUTES) return PathState::Present;
+    if (!IsDrivePath(rest) || !IsFixedDriveLetter(rest[0])) return Found::Unknown;
+    if (const DWORD attributes = GetFileAttributesW(form.c_str()); attributes != INVALID_FILE_ATTRIBUTES)
+        return attributes & FILE_ATTRIBUTE_DIRECTORY ? Found::Folder : Found::File;
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? PathState::Missing : PathState::Unknown;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Found::Nothing : Found::Unknown;
 }
 
 std::wstring Folder(UINT (*query)(LPWSTR, UINT)) {
@@ -155,20 +159,39 @@ bool ExtractFilePath(std::wstring &text) {
     return ExtractFilePath(text, ExclusionSet({}));
 }
 
-PathState ProbePath(std::wstring_view path) {
+namespace {
+
+// Every form of the path: a file in any form wins, then a folder; nothing only when every form was judged.
+Found ProbeForms(std::wstring_view path) {
     if (path.empty() || path.size() >= kExpandChars || path.find(L'\0') != std::wstring_view::npos)
-        return PathState::Unknown;
+        return Found::Unknown;
     const std::wstring given(path);
     wchar_t expanded[kExpandChars];
     const DWORD cch = ExpandEnvironmentStringsW(given.c_str(), expanded, kExpandChars);
-    if (cch == 0 || cch > kExpandChars) return PathState::Unknown;
-    bool unknown = false;
+    if (cch == 0 || cch > kExpandChars) return Found::Unknown;
+    Found found = Found::Nothing;
     for (const std::wstring &form : PathForms(expanded)) {
-        const PathState state = ProbeOneForm(form);
-        if (state == PathState::Present) return PathState::Present;
-        if (state == PathState::Unknown) unknown = true;
+        const Found one = ProbeOneForm(form);
+        if (one == Found::File) return Found::File;
+        if (one == Found::Folder || (one == Found::Unknown && found == Found::Nothing)) found = one;
     }
-    return unknown ? PathState::Unknown : PathState::Missing;
+    return found;
+}
+
+PathState StateOf(Found found) {
+    switch (found) {
+    case Found::File:
+    case Found::Folder: return PathState::Present;
+    case Found::Nothing: return PathState::Missing;
+    case Found::Unknown: break;
+    }
+    return PathState::Unknown;
+}
+
+} // namespace
+
+PathState ProbePath(std::wstring_view path) {
+    return StateOf(ProbeForms(path));
 }
 
 bool IsPathMissing(std::wstring_view path) {
@@ -176,27 +199,38 @@ bool IsPathMissing(std::wstring_view path) {
 }
 
 PathState PathProbeCache::Probe(std::wstring_view path) {
+    return StateOf(static_cast<Found>(Find(path)));
+}
+
+bool PathProbeCache::IsFile(std::wstring_view path) {
+    return Find(path) == static_cast<int>(Found::File);
+}
+
+int PathProbeCache::Find(std::wstring_view path) {
     const std::wstring key(path);
-    if (const auto found = states_.find(key); found != states_.end()) return found->second;
-    const PathState state = ProbePath(path);
-    states_.emplace(key, state);
-    return state;
+    if (const auto found = found_.find(key); found != found_.end()) return found->second;
+    const int found = static_cast<int>(ProbeForms(path));
+    found_.emplace(key, found);
+    return found;
 }
 
 bool IsReferenceMissing(std::wstring_view original, std::wstring_view cut, PathProbeCache *cache) {
-    auto probe = [cache](std::wstring_view path) { return cache ? cache->Probe(path) : ProbePath(path); };
-    auto exists = [&](const std::wstring &path) { return probe(path) == PathState::Present; };
-    if (probe(cut) != PathState::Missing) return false;
+    PathProbeCache own;
+    PathProbeCache &probes = cache ? *cache : own;
+    if (probes.Probe(cut) != PathState::Missing) return false;
     std::wstring whole;
     for (wchar_t c : original)
         if (c != L'"') whole += c;
     if (!whole.empty() && whole[0] == L'@') whole.erase(0, 1);
-    if (whole.empty() || whole == cut) return true;
-    if (exists(whole)) return false;
+    // Every other reading of the text must fail to name a file: the whole text, and each part that ends at a
+    // blank, as the system tries an unquoted command line (with ".exe" added). A folder on the way ("C:\Program
+    // Files" of "C:\Program Files (x86)\Gone\app.exe") is no program.
+    if (whole.empty()) return true;
+    if (probes.IsFile(whole)) return false;
     for (size_t blank = whole.find(L' '); blank != std::wstring::npos; blank = whole.find(L' ', blank + 1)) {
         const std::wstring part = whole.substr(0, blank);
-        if (part.empty() || part == cut) continue;
-        if (exists(part) || exists(part + L".exe")) return false;
+        if (part.empty()) continue;
+        if (probes.IsFile(part) || probes.IsFile(part + L".exe")) return false;
     }
     return true;
 }

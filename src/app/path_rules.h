@@ -30,19 +30,22 @@ PathState ProbePath(std::wstring_view path);
 // True only when the path is truly gone (ProbePath says Missing). The path is not modified.
 bool IsPathMissing(std::wstring_view path);
 
-// Remembers what ProbePath said about each text during one scan: registry strings name the same few files
+// Remembers what the disk said about each text during one scan: registry strings name the same few files
 // thousands of times.
 class PathProbeCache {
 public:
-    PathState Probe(std::wstring_view path);
+    PathState Probe(std::wstring_view path); // as ProbePath
+    bool IsFile(std::wstring_view path);     // a file (not a folder) in one of the forms ProbePath tests
 
 private:
-    std::unordered_map<std::wstring, PathState> states_;
+    int Find(std::wstring_view path);
+    std::unordered_map<std::wstring, int> found_;
 };
 
 // A file reference taken from a registry string: `cut` is what ExtractFilePath left of `original`. It is
-// missing only when the cut path is missing and neither the whole string (without quotes) nor any part of
-// it that ends at a blank names something that exists, as the system resolves an unquoted command line.
+// missing only when the cut path is missing and no other reading of the string names a file that exists:
+// neither the whole string (without quotes) nor any part of it that ends at a blank (alone or with
+// ".exe"), as the system resolves an unquoted command line. A folder is no such reading.
 bool IsReferenceMissing(std::wstring_view original, std::wstring_view cut, PathProbeCache *cache = nullptr);
 
 // Letters of the local fixed drives, upper case ("C" for a system with drive C: only).

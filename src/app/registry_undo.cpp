@@ -64,6 +64,15 @@ std::wstring KeyPath(const std::wstring &path) {
     return path;
 }
 
+// Whether a value is there as far as can be told: a key that cannot be read may still hold it, so only "not
+// found" counts as gone.
+bool ValueThere(HKEY hive, const std::wstring &keyPath, const std::wstring &valueName) {
+    LSTATUS opened = ERROR_SUCCESS;
+    UniqueKey key = OpenRegKey(hive, keyPath, KEY_QUERY_VALUE | kView64, opened);
+    if (!key) return opened != ERROR_FILE_NOT_FOUND;
+    return RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr, nullptr, nullptr) != ERROR_FILE_NOT_FOUND;
+}
+
 std::wstring ParentPath(const std::wstring &path) {
     const size_t slash = path.rfind(L'\\');
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
@@ -156,7 +165,7 @@ UndoOutcome RemoveValueWithUndo(HKEY hive, const std::wstring &path, const std::
     {
         // One handle serves the check, the export and the deletion.
         UniqueKey key = OpenRegKey(hive, keyPath, KEY_READ | KEY_SET_VALUE | kView64);
-        if (!key) return UndoOutcome::Missing;
+        if (!key) return ValueThere(hive, keyPath, valueName) ? UndoOutcome::Failed : UndoOutcome::Missing;
         if (withUndo && UndoOn(set)) {
             // The entry holds the value alone: a restore brings it back without setting the key's other values
             // and subkeys back to what they were at the removal.
@@ -182,6 +191,12 @@ UndoOutcome RemoveKeyTreeWithUndo(HKEY hive, const std::wstring &path, const std
     if (keyPath.empty()) return UndoOutcome::Missing;
     const size_t keptLevels = hive == HKEY_CLASSES_ROOT ? kClassesKeptLevels : 1;
     ResolveClassesKey(hive, keyPath, nullptr);
+    {
+        // A key that is there but cannot be read is refused, never taken for gone.
+        LSTATUS opened = ERROR_SUCCESS;
+        if (!OpenRegKey(hive, keyPath, KEY_READ | kView64, opened))
+            return opened == ERROR_FILE_NOT_FOUND ? UndoOutcome::Missing : UndoOutcome::Unreadable;
+    }
     std::vector<std::wstring> keys;
     if (withUndo && UndoOn(set)) {
         // The export reads every key of the tree and refuses an unreadable one: its list of keys serves the
@@ -191,7 +206,6 @@ UndoOutcome RemoveKeyTreeWithUndo(HKEY hive, const std::wstring &path, const std
         if (written != UndoOutcome::Removed) return written;
         keys = std::move(exported.keys);
     } else {
-        if (!OpenRegKey(hive, keyPath, KEY_READ | kView64)) return UndoOutcome::Missing;
         auto collected = CollectRegKeyTree(hive, keyPath);
         if (!collected) return UndoOutcome::Unreadable;
         keys = std::move(*collected);
@@ -203,12 +217,14 @@ UndoOutcome RemoveKeyTreeWithUndo(HKEY hive, const std::wstring &path, const std
 
 std::wstring KeptEntriesText(const std::vector<UndoOutcome> &outcomes, size_t unhandled,
                              const std::wstring &undoFolder) {
-    size_t notWritten = 0, cannotCarry = 0, refused = unhandled;
+    size_t notWritten = 0, cannotCarry = 0, changed = 0, refused = unhandled;
     for (UndoOutcome outcome : outcomes) {
         if (outcome == UndoOutcome::NotWritten)
             ++notWritten;
         else if (outcome == UndoOutcome::CannotCarry)
             ++cannotCarry;
+        else if (outcome == UndoOutcome::Changed)
+            ++changed;
         else if (outcome == UndoOutcome::Unreadable || outcome == UndoOutcome::Failed)
             ++refused;
     }
@@ -216,6 +232,7 @@ std::wstring KeptEntriesText(const std::vector<UndoOutcome> &outcomes, size_t un
     AddKeptParagraph(text, notWritten, 206, {undoFolder});
     AddKeptParagraph(text, cannotCarry, 207);
     AddKeptParagraph(text, refused, 208);
+    AddKeptParagraph(text, changed, 216);
     return text;
 }
 

@@ -35,6 +35,7 @@ enum class UndoOutcome {
     CannotCarry, // a value or name of the key cannot be carried by a .reg file: nothing written or removed
     Unreadable,  // a key of the subtree cannot be read: nothing written or removed
     Failed,      // the undo entry was written but the registry refused the deletion (partly or wholly)
+    Changed,     // the entry is no longer what was listed (told by the caller's own check): left alone
 };
 
 // True when the entry is gone from the registry.
@@ -63,7 +64,8 @@ UndoOutcome RemoveKeyTreeWithUndo(HKEY hive, const std::wstring &path, const std
 void ResolveClassesKey(HKEY &hive, std::wstring &path, const std::wstring *valueName);
 
 // Why entries of a removal run were kept, one paragraph per reason (the undo entry could not be written, a
-// .reg file cannot carry one of the key's values, the registry would not give the key up); `unhandled`
+// .reg file cannot carry one of the key's values, the registry would not give the key up, the entry changed
+// since it was listed); `unhandled`
 // entries never reached count as refused. Empty when nothing was kept.
 std::wstring KeptEntriesText(const std::vector<UndoOutcome> &outcomes, size_t unhandled,
                              const std::wstring &undoFolder);

@@ -3,6 +3,8 @@
 #include "platform/file_removal.h"
 #include "platform/files.h"
 #include "platform/launch.h"
+#include "platform/reg_file.h"
+#include "platform/registry.h"
 #include "platform/tree_walk.h"
 #include <algorithm>
 #include <ctime>
@@ -49,6 +51,23 @@ bool RunRegistryEditor(const std::wstring &parameters, int show, HWND disable) {
     LaunchResult result = Launch(request);
     if (!result.started() || !result.process) return false;
     return WaitForProcessHandlingMessages(result.process.get(), disable) == 0;
+}
+
+// Registry Editor cannot make a registry link: the links a file records are made here, after its keys are
+// back. A link that is there already counts as made; a plain key in its place is a failure.
+bool RestoreLinks(const std::wstring &text) {
+    bool made = true;
+    for (const RegFileLink &link : RegFileLinks(text)) {
+        HKEY root = nullptr;
+        std::wstring path;
+        if (!ParseKeyText(link.key, root, path) || path.empty()) {
+            made = false;
+            continue;
+        }
+        if (ReadRegLinkTarget(root, path) == link.target) continue;
+        made = CreateRegLink(root, path, link.target) && made;
+    }
+    return made;
 }
 
 ULONGLONG FileSize(const std::wstring &path) {
@@ -134,8 +153,14 @@ RestoreOutcome RestoreUndoSet(const std::wstring &setName, HWND disable, const s
     const std::vector<std::wstring> files = UndoSetFiles(setName);
     outcome.files = files.size();
     for (const std::wstring &file : files) {
-        if (!RunRegistryEditor(L"/s " + QuoteArgument(file), SW_HIDE, disable))
-            outcome.failed.push_back(file.substr(file.find_last_of(L'\\') + 1));
+        // Only an entry of our own naming, written whole by us and only adding keys and values, is imported:
+        // a cut file would bring back part of a value as if it were all, a file placed here by someone else
+        // could delete keys (the program runs elevated).
+        const std::wstring name = file.substr(file.find_last_of(L'\\') + 1);
+        const std::optional<std::wstring> text = ReadRegFileText(file);
+        const bool ours = text && IsUndoEntryName(name) && IsWholeAddingRegFile(*text);
+        if (!ours || !RunRegistryEditor(L"/s " + QuoteArgument(file), SW_HIDE, disable) || !RestoreLinks(*text))
+            outcome.failed.push_back(name);
         if (step) step();
     }
     return outcome;

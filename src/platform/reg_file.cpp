@@ -1,5 +1,6 @@
 #include "platform/reg_file.h"
 #include <cwchar>
+#include <cwctype>
 #include <vector>
 
 namespace nv {
@@ -10,6 +11,8 @@ constexpr wchar_t kHeader[] = L"Windows Registry Editor Version 5.00\r\n";
 // Registry Editor starts a new line of hex data once the line holds this many characters.
 constexpr size_t kHexLineChars = 77;
 constexpr DWORD kNoDataLimit = 0xFFFFFFFF;
+// A registry link: ';link "<key>"="<target>"', both escaped as quoted value names are.
+constexpr wchar_t kLinkLine[] = L";link \"";
 
 // Quoted text as Registry Editor escapes it: backslash, quote, CR and LF; the text ends at a NUL.
 size_t AppendEscaped(std::wstring &text, std::wstring_view value) {
@@ -93,10 +96,28 @@ struct Exporter {
         for (const std::wstring &sub : subkeys) {
             const std::wstring subName = name + L'\\' + sub;
             if (!RegFileCanCarryKeyName(sub)) return Fail(RegExportStatus::CannotCarry, subName);
-            UniqueKey child = OpenRegKey(key, sub, KEY_READ | view);
+            UniqueKey child = OpenRegKeyItself(key, sub, KEY_READ | view);
             if (!child) return Fail(RegExportStatus::Unreadable, subName);
+            if (const std::optional<std::wstring> target = RegLinkTarget(child.get())) {
+                if (!Link(subName, *target)) return false;
+                result.keys.push_back(path + L'\\' + sub);
+                continue;
+            }
             if (!Key(child.get(), subName, path + L'\\' + sub)) return false;
         }
+        return true;
+    }
+
+    // A link is written as itself, a line Registry Editor passes over, and is never entered: a restore makes
+    // it again as a link.
+    bool Link(const std::wstring &name, const std::wstring &target) {
+        if (!RegFileCanCarryKeyName(target)) return Fail(RegExportStatus::CannotCarry, name);
+        result.text += L"\r\n";
+        result.text += kLinkLine;
+        AppendEscaped(result.text, name);
+        result.text += L"\"=\"";
+        AppendEscaped(result.text, target);
+        result.text += L"\"\r\n";
         return true;
     }
 };
@@ -127,6 +148,16 @@ bool RegFileCanCarry(std::wstring_view valueName, DWORD type, const BYTE *data, 
             if ((c == L'\0') != (i + 1 == cch)) return false;
         }
         return true;
+    }
+    case REG_EXPAND_SZ:
+    case REG_MULTI_SZ: {
+        // Written as hex, but an import ends such a value with a NUL of its own when its last character is
+        // not one: it comes back longer.
+        const size_t cch = cbData / sizeof(wchar_t);
+        if (cch == 0) return true;
+        wchar_t last;
+        memcpy(&last, data + (cch - 1) * sizeof(wchar_t), sizeof(last));
+        return last == L'\0';
     }
     case REG_DWORD: return cbData == 0 || cbData == sizeof(DWORD);
     default: return true;
@@ -226,9 +257,141 @@ RegExport ExportRegValue(HKEY key, HKEY root, std::wstring_view path, const std:
 RegExport ExportRegKey(HKEY root, std::wstring_view path, REGSAM view) {
     std::wstring keyPath(path);
     if (!keyPath.empty() && keyPath.back() == L'\\') keyPath.pop_back();
-    UniqueKey key = OpenRegKey(root, keyPath, KEY_READ | view);
+    UniqueKey key = OpenRegKeyItself(root, keyPath, KEY_READ | view);
     if (!key) return {};
+    if (const std::optional<std::wstring> target = RegLinkTarget(key.get())) {
+        RegExport result;
+        std::wstring linkPath, name;
+        if (!NameExportedKey(key.get(), root, keyPath, linkPath, name)) return result;
+        result.text = kHeader;
+        Exporter exporter{view, result, {}};
+        if (!exporter.Link(name, *target)) {
+            result.text.clear();
+            return result;
+        }
+        result.text += L"\r\n";
+        result.keys.push_back(keyPath);
+        result.status = RegExportStatus::Written;
+        return result;
+    }
     return ExportOpenRegKey(key.get(), root, keyPath, view);
+}
+
+std::vector<RegFileLink> RegFileLinks(std::wstring_view text) {
+    std::vector<RegFileLink> links;
+    // One escaped quoted text from `at` (after its opening quote) to its closing quote; false when it never
+    // closes on the line.
+    auto unescape = [&](size_t &at, std::wstring &out) {
+        for (; at < text.size() && text[at] != L'\r' && text[at] != L'\n'; ++at) {
+            wchar_t c = text[at];
+            if (c == L'"') {
+                ++at;
+                return true;
+            }
+            if (c == L'\\' && at + 1 < text.size()) {
+                c = text[++at];
+                c = c == L'r' ? L'\r' : c == L'n' ? L'\n' : c;
+            }
+            out += c;
+        }
+        return false;
+    };
+    const std::wstring_view marker = kLinkLine;
+    for (size_t line = 0; line < text.size();) {
+        const size_t end = std::min(text.find(L'\n', line), text.size());
+        if (text.substr(line, marker.size()) == marker) {
+            size_t at = line + marker.size();
+            RegFileLink link;
+            if (unescape(at, link.key) && text.substr(at, 2) == L"=\"") {
+                at += 2;
+                if (unescape(at, link.target)) links.push_back(std::move(link));
+            }
+        }
+        line = end + 1;
+    }
+    return links;
+}
+
+namespace {
+
+// The rest of a value line after its name: "=-" deletes the value.
+bool AddsValue(std::wstring_view line) {
+    size_t at = 1;
+    if (line[0] == L'"') {
+        for (; at < line.size() && line[at] != L'"'; ++at)
+            if (line[at] == L'\\') ++at;
+        if (at >= line.size()) return false;
+        ++at;
+    }
+    return line.substr(at, 1) == L"=" && line.substr(at, 2) != L"=-";
+}
+
+} // namespace
+
+bool IsWholeAddingRegFile(std::wstring_view text) {
+    const std::wstring_view header = kHeader;
+    if (text.substr(0, header.size()) != header || text.size() < header.size() + 2) return false;
+    if (text.substr(text.size() - 4) != L"\r\n\r\n") return false;
+    bool folded = false; // the line before ended with the backslash of folded hex data
+    for (size_t start = header.size(); start < text.size();) {
+        const size_t end = text.find(L"\r\n", start);
+        if (end == std::wstring_view::npos) return false;
+        const std::wstring_view line = text.substr(start, end - start);
+        start = end + 2;
+        const bool continued = folded;
+        folded = !line.empty() && line.back() == L'\\';
+        if (continued) {
+            if (line.substr(0, 2) != L"  ") return false;
+            continue;
+        }
+        if (line.empty() || line.substr(0, std::wstring_view(kLinkLine).size()) == kLinkLine) continue;
+        if (line[0] == L'[') {
+            if (line.size() < 3 || line[1] == L'-' || line.back() != L']') return false;
+            continue;
+        }
+        if ((line[0] != L'"' && line[0] != L'@') || !AddsValue(line)) return false;
+    }
+    return !folded;
+}
+
+bool IsUndoEntryName(std::wstring_view name) {
+    if (name.size() < 4 || CompareStringOrdinal(name.data() + name.size() - 4, 4, L".reg", 4, TRUE) != CSTR_EQUAL)
+        return false;
+    name.remove_suffix(4);
+    size_t at = 0;
+    while (at < name.size() && iswalpha(name[at]))
+        ++at;
+    if (at == 0) return false;
+    // Numbers separated by single hyphens: seconds, sequence, and perhaps the attempt.
+    int numbers = 0;
+    while (at < name.size()) {
+        const size_t digits = at;
+        while (at < name.size() && iswdigit(name[at]))
+            ++at;
+        if (at == digits) return false;
+        ++numbers;
+        if (at < name.size() && (name[at] != L'-' || ++at == name.size())) return false;
+    }
+    return numbers == 2 || numbers == 3;
+}
+
+std::optional<std::wstring> ReadRegFileText(const std::wstring &file) {
+    UniqueFile handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle) return std::nullopt;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle.get(), &size) || size.QuadPart < 2 || size.QuadPart > (1ll << 30)) return std::nullopt;
+    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+    for (size_t done = 0; done < bytes.size();) {
+        DWORD got = 0;
+        const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
+        if (!ReadFile(handle.get(), bytes.data() + done, want, &got, nullptr) || got == 0) return std::nullopt;
+        done += got;
+    }
+    if (bytes.compare(0, 2, "\xFF\xFE") != 0 || bytes.size() % 2) return std::nullopt;
+    std::wstring text((bytes.size() - 2) / 2, L'\0');
+    if (!text.empty()) memcpy(text.data(), bytes.data() + 2, text.size() * sizeof(wchar_t));
+    return text;
 }
 
 bool WriteNewRegFile(const std::wstring &file, const std::wstring &text, DWORD *error) {
@@ -251,6 +414,11 @@ bool WriteNewRegFile(const std::wstring &file, const std::wstring &text, DWORD *
             complete = false;
         }
         done += written;
+    }
+    // The entry must be on the disk before the registry entry it keeps is removed.
+    if (complete && !FlushFileBuffers(handle.get())) {
+        code = GetLastError();
+        complete = false;
     }
     // Closing may still fail to put the last bytes on the disk: that counts as not written.
     if (!CloseHandle(handle.release()) && complete) {

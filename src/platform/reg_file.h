@@ -5,6 +5,7 @@
 #pragma once
 #include "platform/registry.h"
 #include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -12,7 +13,9 @@ namespace nv {
 
 // Whether a value comes back byte for byte after a round trip through a .reg file. A string (REG_SZ) is
 // written as quoted text and read back with one terminating NUL, so it must hold exactly one, at its end,
-// and a whole number of characters; a DWORD is written as "dword:" and must have four bytes (or none);
+// and a whole number of characters; an expandable or multi-string is written as hex, but an import ends it
+// with a NUL of its own when its last character is not one, so it must end with one (or hold no character);
+// a DWORD is written as "dword:" and must have four bytes (or none);
 // a value name ends at its first NUL. Everything else is written as hex and always comes back.
 bool RegFileCanCarry(std::wstring_view valueName, DWORD type, const BYTE *data, DWORD cbData);
 // A key name is one line between brackets: no line breaks and no NULs.
@@ -38,7 +41,8 @@ struct RegExport {
 };
 
 // Exports root\path with all its subkeys and values, as "regedit /e file <rootName>\<path>" writes it.
-// The path is used as given in the first "[key]" line (a trailing backslash is dropped).
+// The path is used as given in the first "[key]" line (a trailing backslash is dropped). A registry link
+// (the key itself or one below it) is written as a link line and never entered.
 RegExport ExportRegKey(HKEY root, std::wstring_view path, REGSAM view = kView64);
 // The same from a key already open for reading (root and path only name it).
 RegExport ExportOpenRegKey(HKEY key, HKEY root, std::wstring_view path, REGSAM view = kView64);
@@ -48,8 +52,26 @@ RegExport ExportOpenRegKey(HKEY key, HKEY root, std::wstring_view path, REGSAM v
 // else. Missing when the value is not there.
 RegExport ExportRegValue(HKEY key, HKEY root, std::wstring_view path, const std::wstring &valueName);
 
-// Writes the export text to a new file with the byte-order mark. An existing file is never overwritten
-// (false, ERROR_FILE_EXISTS in `error`); a file that was not written completely is removed again.
+// The registry links a file records (an export writes a link as a line of its own, which Registry Editor
+// passes over): full key names and targets, in file order.
+struct RegFileLink {
+    std::wstring key;    // "HKEY_CURRENT_USER\Software\..."
+    std::wstring target; // "\REGISTRY\USER\..."
+};
+std::vector<RegFileLink> RegFileLinks(std::wstring_view text);
+// A registry file's text after its byte-order mark; nullopt when it cannot be read or is no UTF-16LE file.
+std::optional<std::wstring> ReadRegFileText(const std::wstring &file);
+
+// Whether a file's text is one this writer produced, whole, and only adds: the header first, then only key
+// lines, value lines (with their folded hex lines), link lines and blank lines, no line that deletes a key
+// ("[-...]") or a value ("...=-"), and the final blank line at its end (a cut file lacks it).
+bool IsWholeAddingRegFile(std::wstring_view text);
+// The name an undo entry gets: "<tag><seconds>-<sequence>.reg", perhaps with "-<n>" before ".reg".
+bool IsUndoEntryName(std::wstring_view name);
+
+// Writes the export text to a new file with the byte-order mark and puts it on the disk (FlushFileBuffers)
+// before it counts as written. An existing file is never overwritten (false, ERROR_FILE_EXISTS in `error`);
+// a file that was not written completely is removed again.
 bool WriteNewRegFile(const std::wstring &file, const std::wstring &text, DWORD *error = nullptr);
 
 } // namespace nv

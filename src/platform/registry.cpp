@@ -5,8 +5,14 @@
 namespace nv {
 
 UniqueKey OpenRegKey(HKEY root, const std::wstring &path, REGSAM access) {
+    LSTATUS ignored;
+    return OpenRegKey(root, path, access, ignored);
+}
+
+UniqueKey OpenRegKey(HKEY root, const std::wstring &path, REGSAM access, LSTATUS &status) {
     UniqueKey key;
-    if (RegOpenKeyExW(root, path.c_str(), 0, access, key.put()) != ERROR_SUCCESS) key.release();
+    status = RegOpenKeyExW(root, path.c_str(), 0, access, key.put());
+    if (status != ERROR_SUCCESS) key.release();
     return key;
 }
 
@@ -296,11 +302,69 @@ RegRemoval DeleteRegValue(HKEY root, const std::wstring &path, const std::wstrin
     return rc == ERROR_FILE_NOT_FOUND ? RegRemoval::Missing : RegRemoval::Failed;
 }
 
+namespace {
+
+constexpr wchar_t kLinkValue[] = L"SymbolicLinkValue";
+
+using NtDeleteKeyFunction = LONG(NTAPI *)(HANDLE);
+
+// Deletes exactly the key open in `key` (a link as itself). The registry's own RegDeleteKeyExW opens the
+// key by name again and so follows a link to its target.
+LSTATUS DeleteOpenRegKey(HKEY key) {
+    static const auto deleteKey = reinterpret_cast<NtDeleteKeyFunction>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
+    if (!deleteKey) return ERROR_CALL_NOT_IMPLEMENTED;
+    const LONG status = deleteKey(key);
+    if (status == 0) return ERROR_SUCCESS;
+    return status == static_cast<LONG>(0xC0000022) ? ERROR_ACCESS_DENIED : ERROR_CANTWRITE;
+}
+
+} // namespace
+
+UniqueKey OpenRegKeyItself(HKEY root, const std::wstring &path, REGSAM access, LSTATUS *status) {
+    UniqueKey key;
+    const LSTATUS rc = RegOpenKeyExW(root, path.c_str(), REG_OPTION_OPEN_LINK, access, key.put());
+    if (rc != ERROR_SUCCESS) key.release();
+    if (status) *status = rc;
+    return key;
+}
+
+std::optional<std::wstring> RegLinkTarget(HKEY key) {
+    const std::optional<RegValue> value = ReadRegValue(key, kLinkValue);
+    if (!value || value->type != REG_LINK) return std::nullopt;
+    std::wstring target(value->data.size() / sizeof(wchar_t), L'\0');
+    if (!target.empty()) memcpy(target.data(), value->data.data(), target.size() * sizeof(wchar_t));
+    return target;
+}
+
+std::optional<std::wstring> ReadRegLinkTarget(HKEY root, const std::wstring &path) {
+    UniqueKey key = OpenRegKeyItself(root, WithoutTrailingBackslash(path), KEY_QUERY_VALUE | kView64);
+    return key ? RegLinkTarget(key.get()) : std::nullopt;
+}
+
+bool CreateRegLink(HKEY root, const std::wstring &path, const std::wstring &target) {
+    UniqueKey key;
+    DWORD disposition = 0;
+    if (RegCreateKeyExW(root, WithoutTrailingBackslash(path).c_str(), 0, nullptr,
+                        REG_OPTION_NON_VOLATILE | REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS | KEY_CREATE_LINK | kView64,
+                        nullptr, key.put(), &disposition) != ERROR_SUCCESS) {
+        key.release();
+        return false;
+    }
+    if (disposition != REG_CREATED_NEW_KEY) return false;
+    if (RegSetValueExW(key.get(), kLinkValue, 0, REG_LINK, reinterpret_cast<const BYTE *>(target.data()),
+                       static_cast<DWORD>(target.size() * sizeof(wchar_t))) == ERROR_SUCCESS)
+        return true;
+    DeleteOpenRegKey(key.get());
+    return false;
+}
+
 std::optional<std::vector<std::wstring>> CollectRegKeyTree(HKEY root, const std::wstring &path) {
     std::vector<std::wstring> keys{WithoutTrailingBackslash(path)};
     for (size_t i = 0; i < keys.size(); ++i) {
-        UniqueKey key = OpenRegKey(root, keys[i], KEY_READ | kView64);
+        UniqueKey key = OpenRegKeyItself(root, keys[i], KEY_READ | kView64);
         if (!key) return std::nullopt;
+        if (RegLinkTarget(key.get())) continue;
         const std::wstring prefix = keys[i].empty() ? std::wstring() : keys[i] + L'\\';
         if (!ForEachRegSubkey(key.get(), [&](std::wstring_view name) {
                 keys.push_back(prefix + std::wstring(name));
@@ -311,12 +375,63 @@ std::optional<std::vector<std::wstring>> CollectRegKeyTree(HKEY root, const std:
     return keys;
 }
 
+namespace {
+
+// FNV-1a over the bytes given, each piece with its length so that pieces never run into each other.
+struct Digest {
+    unsigned long long value = 14695981039346656037ull;
+    void Add(const void *data, size_t cb) {
+        const size_t length = cb;
+        AddRaw(&length, sizeof(length));
+        AddRaw(data, cb);
+    }
+    void AddRaw(const void *data, size_t cb) {
+        const BYTE *bytes = static_cast<const BYTE *>(data);
+        for (size_t i = 0; i < cb; ++i)
+            value = (value ^ bytes[i]) * 1099511628211ull;
+    }
+    void Add(std::wstring_view text) { Add(text.data(), text.size() * sizeof(wchar_t)); }
+};
+
+} // namespace
+
+std::optional<unsigned long long> RegValueDigest(HKEY key, const std::wstring &valueName) {
+    const std::optional<RegValue> value = ReadRegValue(key, valueName.c_str());
+    if (!value) return std::nullopt;
+    Digest digest;
+    digest.Add(&value->type, sizeof(value->type));
+    digest.Add(value->data.data(), value->data.size());
+    return digest.value;
+}
+
+std::optional<unsigned long long> RegTreeDigest(HKEY root, const std::wstring &path) {
+    const std::optional<std::vector<std::wstring>> keys = CollectRegKeyTree(root, path);
+    if (!keys) return std::nullopt;
+    Digest digest;
+    const size_t top = keys->front().size();
+    for (const std::wstring &name : *keys) {
+        UniqueKey key = OpenRegKeyItself(root, name, KEY_QUERY_VALUE | kView64);
+        if (!key) return std::nullopt;
+        digest.Add(std::wstring_view(name).substr(top));
+        if (!ForEachRegValue(key.get(), 0xFFFFFFFF, [&](const RegValueView &value) {
+                digest.Add(value.name);
+                digest.Add(&value.type, sizeof(value.type));
+                digest.Add(value.data, value.fits ? value.cbData : 0);
+                return value.fits;
+            }))
+            return std::nullopt;
+    }
+    return digest.value;
+}
+
 RegRemoval DeleteCollectedRegKeys(HKEY root, const std::vector<std::wstring> &keys) {
     // Never the root itself or anything below it as a whole: an empty path would name the root.
     if (keys.empty() || keys.front().empty()) return RegRemoval::Failed;
     RegRemoval result = RegRemoval::Removed;
     for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
-        const LSTATUS rc = RegDeleteKeyExW(root, key->c_str(), kView64, 0);
+        LSTATUS rc = ERROR_SUCCESS;
+        UniqueKey open = OpenRegKeyItself(root, *key, DELETE | KEY_QUERY_VALUE | kView64, &rc);
+        if (open) rc = DeleteOpenRegKey(open.get());
         if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) result = RegRemoval::Failed;
     }
     return result;
@@ -334,12 +449,13 @@ void PruneEmptyParents(HKEY root, std::wstring path, size_t keptLevels) {
     // The keys nearest the root belong to the hive's own layout: they stay even when empty.
     while (!path.empty() && static_cast<size_t>(std::count(path.begin(), path.end(), L'\\')) >= keptLevels) {
         {
-            UniqueKey key = OpenRegKey(root, path, KEY_READ | DELETE | kView64);
+            // A link holds its target's name as a value: it is never empty, and never followed.
+            UniqueKey key = OpenRegKeyItself(root, path, KEY_READ | DELETE | kView64);
             if (!key) return;
             const std::optional<RegKeyCounts> counts = QueryRegKeyCounts(key.get());
             if (!counts || counts->subkeys || counts->values) return;
+            if (DeleteOpenRegKey(key.get()) != ERROR_SUCCESS) return;
         }
-        if (RegDeleteKeyExW(root, path.c_str(), kView64, 0) != ERROR_SUCCESS) return;
         path.resize(path.rfind(L'\\'));
     }
 }

@@ -11,6 +11,8 @@ namespace nv {
 
 // Opens a key; a predefined root is never wrapped, so callers pass roots as they are.
 UniqueKey OpenRegKey(HKEY root, const std::wstring &path, REGSAM access);
+// The same, telling why it failed: ERROR_FILE_NOT_FOUND when the key is not there, ERROR_ACCESS_DENIED...
+UniqueKey OpenRegKey(HKEY root, const std::wstring &path, REGSAM access, LSTATUS &status);
 UniqueKey CreateRegKey(HKEY root, const std::wstring &path, REGSAM access);
 
 // Turns raw REG_SZ / REG_EXPAND_SZ data into text: the data may lack its terminating NUL, hold an odd
@@ -93,6 +95,13 @@ struct RegValueView {
 bool ForEachRegValue(HKEY key, DWORD cbDataLimit, const std::function<bool(const RegValueView &value)> &visit,
                      DWORD count = kAllRegItems);
 
+// ---- what an entry holds ----
+// A 64-bit digest of one value (type and bytes), or of a whole key tree (every key's path below the top,
+// every value's name, type and bytes); nullopt when the value or a key of the tree cannot be read. A
+// removal compares it with what a scan saw, so that only an entry still as it was listed is removed.
+std::optional<unsigned long long> RegValueDigest(HKEY key, const std::wstring &valueName);
+std::optional<unsigned long long> RegTreeDigest(HKEY root, const std::wstring &path);
+
 // ---- key texts ----
 // A root written as "HKEY_LOCAL_MACHINE", "HKLM" and so on (case ignored); nullptr when unknown.
 HKEY ParseRootName(std::wstring_view name);
@@ -113,6 +122,19 @@ std::wstring ShortToFullKeyText(std::wstring_view shortText);
 // A text beginning with a full root prefix gets the short prefix; any other text is returned as it is.
 std::wstring FullToShortKeyText(std::wstring_view text);
 
+// ---- links ----
+// A registry link is a key made with REG_OPTION_CREATE_LINK whose "SymbolicLinkValue" (REG_LINK) names
+// another key ("\REGISTRY\MACHINE\..."). Walks and removals never go through one: a link is read,
+// exported and removed as itself.
+// Opens the key itself, a link included (REG_OPTION_OPEN_LINK: not the key a link names).
+UniqueKey OpenRegKeyItself(HKEY root, const std::wstring &path, REGSAM access, LSTATUS *status = nullptr);
+// The target of a key opened itself when it is a link; nullopt for a plain key.
+std::optional<std::wstring> RegLinkTarget(HKEY key);
+// The target of root\path when that key is a link; nullopt when it is a plain key or not there.
+std::optional<std::wstring> ReadRegLinkTarget(HKEY root, const std::wstring &path);
+// Makes root\path a new link to `target`; false when the key exists already or cannot be made.
+bool CreateRegLink(HKEY root, const std::wstring &path, const std::wstring &target);
+
 // ---- removal (64-bit view) ----
 enum class RegRemoval {
     Removed,
@@ -125,9 +147,11 @@ enum class RegRemoval {
 RegRemoval DeleteRegValue(HKEY root, const std::wstring &path, const std::wstring &valueName);
 
 // The key and every key below it, breadth-first, the key itself first; nullopt when any of them cannot be
-// opened for reading (so that a removal can refuse before it changes anything).
+// opened for reading (so that a removal can refuse before it changes anything). A link is listed, never
+// entered.
 std::optional<std::vector<std::wstring>> CollectRegKeyTree(HKEY root, const std::wstring &path);
 // Deletes collected keys (each listed before its subkeys) in reverse order, so each goes after its subkeys.
+// A link is deleted itself, never the key it names.
 RegRemoval DeleteCollectedRegKeys(HKEY root, const std::vector<std::wstring> &keys);
 // Collects and deletes in one: refused, with nothing deleted, when any subkey cannot be read.
 RegRemoval DeleteRegKeyTree(HKEY root, const std::wstring &path);

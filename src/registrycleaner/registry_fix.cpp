@@ -13,6 +13,26 @@ const wchar_t *ScanUndoTag(HKEY root) {
     return nullptr;
 }
 
+namespace {
+
+// The entry read again just before its removal: one that is no longer what the scan saw (a value pointing
+// elsewhere now, an empty key that gained a subkey) is left alone. One that cannot be read now goes on to
+// the removal, which tells whether it is gone or refused.
+bool ChangedSinceScan(HKEY root, std::wstring path, const RegistryFinding &finding) {
+    if (!finding.seen) return false;
+    while (!path.empty() && path.back() == L'\\')
+        path.pop_back();
+    std::optional<unsigned long long> now;
+    if (finding.wholeKey) {
+        now = RegTreeDigest(root, path);
+    } else if (UniqueKey key = OpenRegKey(root, path, KEY_QUERY_VALUE | kView64)) {
+        now = RegValueDigest(key.get(), finding.value);
+    }
+    return now && *now != *finding.seen;
+}
+
+} // namespace
+
 std::vector<UndoOutcome> FixRegistryFindings(const std::vector<RegistryFinding> &findings, bool withUndo, UndoSet &set,
                                              const std::function<void()> &step) {
     std::vector<UndoOutcome> outcomes;
@@ -24,8 +44,12 @@ std::vector<UndoOutcome> FixRegistryFindings(const std::vector<RegistryFinding> 
         UndoOutcome outcome = UndoOutcome::Missing;
         if (tag) {
             const std::wstring path(ShortKeyPath(finding.key));
-            outcome = finding.wholeKey ? RemoveKeyTreeWithUndo(root, path, tag, sequence, withUndo, set)
-                                       : RemoveValueWithUndo(root, path, finding.value, tag, sequence, withUndo, set);
+            if (ChangedSinceScan(root, path, finding))
+                outcome = UndoOutcome::Changed;
+            else if (finding.wholeKey)
+                outcome = RemoveKeyTreeWithUndo(root, path, tag, sequence, withUndo, set);
+            else
+                outcome = RemoveValueWithUndo(root, path, finding.value, tag, sequence, withUndo, set);
             ++sequence;
         }
         outcomes.push_back(outcome);

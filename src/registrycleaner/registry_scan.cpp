@@ -1,4 +1,5 @@
 #include "registrycleaner/registry_scan.h"
+#include "registrycleaner/registry_scan_page.h"
 #include "platform/strings.h"
 #include "platform/registry.h"
 #include "app/path_rules.h"
@@ -197,15 +198,19 @@ private:
     }
 
     // A finding is listed when its key is not excluded and can be opened for writing (only what can be
-    // removed is shown). In a probe it only marks the problem; `excludedCounts` makes an excluded key count
-    // there too.
+    // removed is shown), with what the scan saw of it. In a probe it only marks the problem; `excludedCounts` makes an
+    // excluded key count there too.
     void Record(RegistryFinding finding, HKEY root, const std::wstring &keyPath, bool excludedCounts = false) {
         const bool excluded = keyExclusions_.Excludes(finding.key);
         if (!sink_) {
             if (!excluded || excludedCounts) problem_ = true;
             return;
         }
-        if (excluded || !OpenAt(root, keyPath, KEY_WRITE)) return;
+        if (excluded) return;
+        UniqueKey key = OpenAt(root, keyPath, KEY_WRITE | KEY_QUERY_VALUE);
+        if (!key) return;
+        finding.seen = finding.wholeKey ? RegTreeDigest(root, Bare(keyPath)) : RegValueDigest(key.get(), finding.value);
+        if (!finding.seen) return;
         batch_.push_back(std::move(finding));
         ++count_;
         if (batch_.size() >= kBatchRows || GetTickCount64() - lastFlush_ >= kBatchEveryMs) Flush();
@@ -553,9 +558,12 @@ RegistryScanTotals RunRegistryScan(const RegistryScanRequest &request, const Sca
 }
 
 ProbeResult ProbeFamily(int family, const KeyPlace &place, const RegistryLocations &locations,
-                        const std::atomic<bool> &stop) {
+                        const std::atomic<bool> &stop, const std::vector<RuleRow> &keyExclusions) {
+    RegistryScanRequest request;
+    request.keyExclusions = keyExclusions;
+    request.fixedDrivesOnly = false;
     Checker checker(
-        locations, [&stop] { return stop.load(); }, nullptr, nullptr);
+        locations, [&stop] { return stop.load(); }, nullptr, &request);
     try {
         switch (family) {
         case CurVerFamily: checker.ClassLinks(place, L"CurVer", false, family); break;
@@ -591,9 +599,11 @@ int RegistryHealthCount(const RegistryLocations &loc) {
         {UninstallFamily, {HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Uninstall\\"}});
     probes.push_back(
         {UninstallFamily, {HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"}});
+    // What the user excluded from the scan does not count on the meter either.
+    const std::vector<RuleRow> exclusions = ReadPlainRuleSection(regclean::kKeyExclusionSection);
     int count = 0;
     for (const auto &[family, place] : probes) {
-        if (ProbeFamily(family, place, loc, never) == ProbeResult::ProblemFound) ++count;
+        if (ProbeFamily(family, place, loc, never, exclusions) == ProbeResult::ProblemFound) ++count;
         if (count >= 4) break;
     }
     return count;

@@ -7,6 +7,7 @@
 #include "app/scan_state.h"
 #include <windows.h>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct RegistryFinding {
     std::wstring data;  // the data, the extracted path or the referenced name; empty for most whole keys
     int family = 0;
     bool wholeKey = false; // the finding designates the key, not one value: kept with the row
+    // What the scan saw of the entry (RegValueDigest of the value, RegTreeDigest of a whole key): a fix
+    // removes it only while it is still the same. None: the finding was not made by a scan.
+    std::optional<unsigned long long> seen;
 };
 
 // A key place: root, path (ending with a backslash, or empty for the root itself), the view to open in.
@@ -101,10 +105,12 @@ constexpr DWORD kWalkDataLimit = 1024;
 
 // The result of a probe.
 enum class ProbeResult { Clean, ProblemFound, Stopped };
-// Runs one family in probe mode at one place (families 2, 5, 6, 7, 10, 12, 13); its own stop flag.
+// Runs one family in probe mode at one place (families 2, 5, 6, 7, 10, 12, 13); its own stop flag. The key
+// exclusions hold as in a scan (an excluded empty key still counts).
 ProbeResult ProbeFamily(int family, const KeyPlace &place, const RegistryLocations &locations,
-                        const std::atomic<bool> &stop);
-// The thirteen probes of the status meter; the count of those that found a problem, at most 4.
+                        const std::atomic<bool> &stop, const std::vector<RuleRow> &keyExclusions = {});
+// The thirteen probes of the status meter with the key exclusions of the settings; the count of those that
+// found a problem, at most 4.
 int RegistryHealthCount(const RegistryLocations &locations = SystemRegistryLocations());
 
 } // namespace nv

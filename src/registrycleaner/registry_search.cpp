@@ -102,16 +102,6 @@ private:
     size_t total_ = 0;
 };
 
-size_t PathDepth(std::wstring_view path) {
-    while (!path.empty() && path.back() == L'\\')
-        path.remove_suffix(1);
-    if (path.empty()) return 0;
-    size_t depth = 1;
-    for (wchar_t c : path)
-        if (c == L'\\') ++depth;
-    return depth;
-}
-
 } // namespace
 
 HKEY SearchHiveRoot(int hive) {
@@ -146,22 +136,75 @@ RegistrySearchTotals RunRegistrySearch(const RegistrySearchRequest &request, Sca
     return totals;
 }
 
+namespace {
+
+std::vector<std::wstring_view> PathParts(std::wstring_view path) {
+    std::vector<std::wstring_view> parts;
+    while (!path.empty()) {
+        const size_t slash = std::min(path.find(L'\\'), path.size());
+        if (slash) parts.push_back(path.substr(0, slash));
+        path.remove_prefix(std::min(slash + 1, path.size()));
+    }
+    return parts;
+}
+
+bool IsPart(const std::vector<std::wstring_view> &parts, size_t index, std::wstring_view name) {
+    return index < parts.size() && EqualsNoCase(parts[index], name);
+}
+
+// Below a classes root (HKEY_CLASSES_ROOT, or "Software\Classes" of a hive): the root and each whole class
+// (CLSID, .txt, ...). "Wow6432Node" there is the classes root of 32-bit programs.
+bool IsProtectedClassesKey(const std::vector<std::wstring_view> &parts, size_t from) {
+    if (IsPart(parts, from, L"Wow6432Node")) ++from;
+    return parts.size() <= from + 1;
+}
+
+// Below a user's hive (HKEY_CURRENT_USER, HKU\<SID>): the hive, its first level, and the user's classes.
+bool IsProtectedUserKey(const std::vector<std::wstring_view> &parts, size_t from) {
+    if (parts.size() <= from + 1) return true;
+    if (IsPart(parts, from, L"Software") && IsPart(parts, from + 1, L"Classes"))
+        return IsProtectedClassesKey(parts, from + 2);
+    return false;
+}
+
+// Below HKEY_LOCAL_MACHINE: the hive and its first level; the first and second level below SOFTWARE (and
+// below its 32-bit twin) and below SYSTEM (the control sets and CurrentControlSet, the link to one of them,
+// and what each of them holds first); the machine's classes, in both views.
+bool IsProtectedMachineKey(const std::vector<std::wstring_view> &parts) {
+    if (parts.size() <= 1) return true;
+    if (IsPart(parts, 0, L"SOFTWARE")) {
+        size_t from = 1;
+        if (IsPart(parts, 1, L"Wow6432Node")) {
+            if (parts.size() == 2) return true;
+            from = 2;
+        }
+        if (IsPart(parts, from, L"Classes")) return IsProtectedClassesKey(parts, from + 1);
+        return parts.size() <= from + 2;
+    }
+    if (IsPart(parts, 0, L"SYSTEM")) return parts.size() <= 3;
+    return false;
+}
+
+} // namespace
+
 bool IsProtectedSearchKey(const std::wstring &shortKey) {
     const HKEY root = ShortKeyRoot(shortKey);
     if (!root) return true;
-    std::wstring_view path = ShortKeyPath(shortKey);
-    while (!path.empty() && path.back() == L'\\')
-        path.remove_suffix(1);
-    const size_t depth = PathDepth(path);
-    if (depth <= 1) return true;
-    // The classes keys hold what HKEY_CLASSES_ROOT shows: each counts as a root of its own.
-    if ((root == HKEY_LOCAL_MACHINE || root == HKEY_CURRENT_USER) && depth == 2)
-        return EqualsNoCase(path, L"Software\\Classes");
-    if (root == HKEY_USERS && depth <= 3) {
-        const size_t first = path.find(L'\\');
-        return depth == 2 || EqualsNoCase(path.substr(first + 1), L"Software\\Classes");
+    // The same place has several names: each is judged as the place it names.
+    const std::vector<std::wstring_view> parts = PathParts(ShortKeyPath(shortKey));
+    if (root == HKEY_CLASSES_ROOT) return IsProtectedClassesKey(parts, 0);
+    if (root == HKEY_CURRENT_USER) return IsProtectedUserKey(parts, 0);
+    if (root == HKEY_LOCAL_MACHINE) return IsProtectedMachineKey(parts);
+    if (root == HKEY_USERS) {
+        if (parts.empty()) return true;
+        // "<SID>_Classes" is the user's classes under another name.
+        const std::wstring_view hive = parts[0];
+        constexpr std::wstring_view kClasses = L"_Classes";
+        if (hive.size() > kClasses.size() && EqualsNoCase(hive.substr(hive.size() - kClasses.size()), kClasses))
+            return IsProtectedClassesKey(parts, 1);
+        return IsProtectedUserKey(parts, 1);
     }
-    return false;
+    return true;
 }
 
 std::vector<HitRemovalResult> RemoveSearchHits(const std::vector<SearchHit> &hits, bool withUndo, UndoSet &set,
@@ -189,11 +232,16 @@ std::vector<HitRemovalResult> RemoveSearchHits(const std::vector<SearchHit> &hit
             }
         } else {
             // Only the value as it was listed is removed: gone or changed since, it is reported instead.
-            UniqueKey key = OpenRegKey(root, path, KEY_QUERY_VALUE);
+            LSTATUS status = ERROR_SUCCESS;
+            UniqueKey key = OpenRegKey(root, path, KEY_QUERY_VALUE, status);
+            if (key) status = RegQueryValueExW(key.get(), hit.value.c_str(), nullptr, nullptr, nullptr, nullptr);
             std::optional<RegValue> value = key ? ReadRegValue(key.get(), hit.value.c_str()) : std::nullopt;
             key.reset();
-            if (!value) {
+            if (status == ERROR_FILE_NOT_FOUND) {
                 result.removal = HitRemoval::Vanished;
+            } else if (!value) {
+                // There, but the registry will not show it (access denied): a failure, not "gone".
+                result.outcome = UndoOutcome::Unreadable;
             } else if (!IsStringType(value->type) ||
                        RegDataToText(value->data.data(), static_cast<DWORD>(value->data.size())) != hit.data) {
                 result.removal = HitRemoval::Changed;

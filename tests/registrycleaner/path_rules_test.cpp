@@ -82,10 +82,13 @@ protected:
     void SetUp() override {
         root_ = nvtest::ScratchFolder(L"regpaths");
         for (const wchar_t *folder :
-             {L"\\Apps", L"\\Acme, Inc", L"\\Acme, Inc\\App", L"\\My.exe Tools", L"\\A folder with a long name"})
+             {L"\\Apps", L"\\Acme, Inc", L"\\Acme, Inc\\App", L"\\My.exe Tools", L"\\A folder with a long name",
+              L"\\Tools", L"\\Program Files", L"\\Program Files\\HApp"})
             CreateDirectoryW((root_ + folder).c_str(), nullptr);
-        for (const wchar_t *file : {L"\\Apps\\a.txt", L"\\here.exe", L"\\Acme, Inc\\App\\app.exe",
-                                    L"\\My.exe Tools\\t.exe", L"\\A folder with a long name\\long file name.dll"})
+        for (const wchar_t *file :
+             {L"\\Apps\\a.txt", L"\\here.exe", L"\\Acme, Inc\\App\\app.exe", L"\\My.exe Tools\\t.exe",
+              L"\\A folder with a long name\\long file name.dll", L"\\Tools\\sync.cmd", L"\\Tools\\run.bat",
+              L"\\Tools\\script.vbs", L"\\Tools\\tool.ps1", L"\\Program Files\\HApp\\app.exe"})
             nvtest::WriteBytes(root_ + file, "x");
         wchar_t wow64[MAX_PATH] = {};
         GetSystemWow64DirectoryW(wow64, MAX_PATH);
@@ -157,6 +160,28 @@ TEST_F(PathFiles, ReferenceIsResolvedAsTheSystemResolvesACommandLine) {
         {"quoted program with arguments", L"\"" + root_ + L"\\here.exe\" -x", false},
         {"truly gone", root_ + L"\\gone.exe /x", true},
         {"truly gone, quoted", L"\"" + root_ + L"\\gone.exe\" -x", true},
+        // Programs of no extension the cut knows: the cut keeps the arguments, the part before them counts.
+        {"cmd with an argument", root_ + L"\\Tools\\sync.cmd --silent", false},
+        {"bat with a placeholder", root_ + L"\\Tools\\run.bat %1", false},
+        {"vbs with an argument", root_ + L"\\Tools\\script.vbs arg", false},
+        {"ps1 with arguments", root_ + L"\\Tools\\tool.ps1 -NoLogo -File x", false},
+        {"quoted cmd with an argument", L"\"" + root_ + L"\\Tools\\sync.cmd\" /q", false},
+        {"program under a folder with a blank, unquoted with an argument",
+         root_ + L"\\Program Files\\HApp\\app.exe -nosplash", false},
+        {"gone script with an argument", root_ + L"\\Tools\\gone.cmd --silent", true},
+        // A folder that holds the first word of the path ("Program Files") is no program.
+        {"gone under (x86), quoted with a placeholder", L"\"" + root_ + L"\\Program Files (x86)\\Gone\\app.exe\" %1",
+         true},
+        {"gone under (x86), unquoted with an argument", root_ + L"\\Program Files (x86)\\Gone\\app.exe /s", true},
+        {"gone under (x86), unquoted", root_ + L"\\Program Files (x86)\\Gone\\app.exe", true},
+        {"gone under (x86), icon index", root_ + L"\\Program Files (x86)\\Gone\\app.exe,0", true},
+        {"gone under (x86), quoted with an icon index", L"\"" + root_ + L"\\Program Files (x86)\\Gone\\app.exe\",0",
+         true},
+        {"gone under (x86), cached program name", root_ + L"\\Program Files (x86)\\Gone\\app.exe.FriendlyAppName",
+         true},
+        {"gone script under a folder with a blank", root_ + L"\\Program Files\\Gone\\run.cmd x", true},
+        {"present under (x86), quoted with a placeholder", L"\"" + root_ + L"\\Program Files (x86)\\HApp\\app.exe\" %1",
+         false},
     };
     for (const Row &row : rows) {
         std::wstring cut = row.text;

@@ -89,7 +89,7 @@ TEST(UndoStore, ListsWhatIsThereAndMakesMissingFolders) {
             EXPECT_TRUE(set.isLink);
         }
         if (set.name == L"RestoreSet-1") {
-            EXPECT_EQ(set.size, 1u + 2 + 3 + 5) << "its own files, no link";
+            EXPECT_EQ(set.size, 218u + 218 + 214 + 236 + 172 + 218 + 5) << "its own files, no link";
         }
     }
     EXPECT_EQ(Names(ListBackups()), std::vector<std::wstring>{L"BkUp_1.reg"});
@@ -107,24 +107,27 @@ TEST(UndoStore, ListsWhatIsThereAndMakesMissingFolders) {
     SetFileAttributesW((fresh + L"\\bkup").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST(UndoStore, RestoreImportsOnlyTheSetsOwnFilesOneAtATimeAndReportsAFailedImport) {
+TEST(UndoStore, RestoreImportsOnlyTheSetsOwnWholeEntriesOneAtATimeAndReportsTheOthers) {
     UseProgramFolder(FixtureProgram());
     const std::wstring set = Paths().UndoFolder + L"RestoreSet-1\\";
-    FakeRegistryEditor regedit(
-        [](const LaunchRequest &request) { return request.parameters.find(L"b.reg") != std::wstring::npos ? 1u : 0u; });
+    FakeRegistryEditor regedit([](const LaunchRequest &request) {
+        return request.parameters.find(L"ScanHKCU1-1.reg") != std::wstring::npos ? 1u : 0u;
+    });
     int steps = 0;
     const RestoreOutcome outcome = RestoreUndoSet(L"RestoreSet-1", nullptr, [&] { ++steps; });
-    // Not the text file, the file in a subfolder, nor the file link or folder link to files outside the set.
+    // Not the text file, the file in a subfolder, nor the file link or folder link to files outside the set;
+    // nor a file of another name, a cut one or one that deletes a key, which are named instead.
     ASSERT_EQ(regedit.launched.size(), 3u);
-    const wchar_t *expected[] = {L"a.reg", L"b.reg", L"c.REG"};
+    const wchar_t *expected[] = {L"ScanHKCU1-0.reg", L"ScanHKCU1-1.reg", L"ScanHKCU1-2.REG"};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(regedit.launched[i].file, SystemProgramPath(L"regedit.exe"));
         EXPECT_EQ(regedit.launched[i].parameters, L"/s " + QuoteArgument(set + expected[i]));
         EXPECT_TRUE(regedit.launched[i].extended) << "waited for by its process";
     }
-    EXPECT_EQ(steps, 3);
-    EXPECT_EQ(outcome.files, 3u);
-    EXPECT_EQ(outcome.failed, std::vector<std::wstring>{L"b.reg"});
+    EXPECT_EQ(steps, 6);
+    EXPECT_EQ(outcome.files, 6u);
+    EXPECT_EQ(outcome.failed,
+              (std::vector<std::wstring>{L"a.reg", L"ScanHKCU1-1.reg", L"ScanHKCU1-3.reg", L"ScanHKCU1-4.reg"}));
 
     // Names that leave the undo folder import nothing.
     for (const wchar_t *name : {L"..", L"..\\bkup", L"RestoreSet-1\\nested", L""})
@@ -222,7 +225,9 @@ protected:
         nvtest::WriteBytes(folder_ + L"\\bkup\\BkUp_5.reg", "REGEDIT4\r\n");
         CreateDirectoryW((folder_ + L"\\undo").c_str(), nullptr);
         CreateDirectoryW((folder_ + L"\\undo\\InvalidEntries-5").c_str(), nullptr);
-        nvtest::WriteBytes(folder_ + L"\\undo\\InvalidEntries-5\\ScanHKCU5-0.reg", "entry");
+        nvtest::WriteBytes(folder_ + L"\\undo\\InvalidEntries-5\\ScanHKCU5-0.reg",
+                           Utf16(L"Windows Registry Editor Version 5.00\r\n\r\n"
+                                 L"[HKEY_CURRENT_USER\\Software\\NorvaneTest\\PageFixture]\r\n\r\n"));
         Launch();
         PageSwitch(RegistryPage);
     }
@@ -271,7 +276,7 @@ TEST_F(RegistryPageTest, BackupTabListsTheFoldersWithItsStatusTexts) {
     EXPECT_EQ(date.substr(2, 1) + date.substr(5, 1) + date.substr(10, 1) + date.substr(13, 1), L".. :");
     ASSERT_EQ(ListView_GetItemCount(sets), 1);
     EXPECT_EQ(Cell(sets, 0), L"InvalidEntries-5");
-    EXPECT_EQ(Cell(sets, 0, 2), L"5 bytes");
+    EXPECT_EQ(Cell(sets, 0, 2), L"194 bytes");
 
     // A new set appears when a fix run says so.
     CreateDirectoryW((folder_ + L"\\undo\\InvalidEntries-6").c_str(), nullptr);

@@ -1,6 +1,7 @@
 // The check families on fixture keys under HKCU\Software\NorvaneTest\<case>: each with what it must find
 // and what it must leave, the walker's rules, bad input, stop and the probes.
 #include "platform/registry.h"
+#include "registrycleaner/registry_fix.h"
 #include "registrycleaner/registry_scan.h"
 #include "support/test_support.h"
 #include <gtest/gtest.h>
@@ -59,8 +60,10 @@ protected:
         key_ = std::make_unique<nvtest::ScratchKey>(wide);
         base_ = key_->path() + L"\\";
         folder_ = nvtest::ScratchFolder(L"regfix_" + wide);
-        CreateDirectoryW((folder_ + L"\\fonts").c_str(), nullptr);
-        for (const wchar_t *file : {L"\\here.exe", L"\\here.dll", L"\\fonts\\here.ttf", L"\\fonts\\locked.ttf"})
+        for (const wchar_t *sub : {L"\\fonts", L"\\Program Files", L"\\Program Files\\HApp"})
+            CreateDirectoryW((folder_ + sub).c_str(), nullptr);
+        for (const wchar_t *file : {L"\\here.exe", L"\\here.dll", L"\\fonts\\here.ttf", L"\\fonts\\locked.ttf",
+                                    L"\\sync.cmd", L"\\run.bat", L"\\Program Files\\HApp\\app.exe"})
             nvtest::WriteBytes(folder_ + file, "x");
         const HKEY cu = HKEY_CURRENT_USER;
         loc_.valueWalks = {{cu, base_ + L"Walk\\"}};
@@ -134,6 +137,10 @@ TEST_F(FamilyTest, ValueWalkFindsMissingDataAndNamesOnly) {
     SetText(cu, walk, L"environment", L"%SystemRoot%\\notepad.exe");
     SetText(cu, walk, L"unc", L"\\\\server\\share\\gone.exe");
     SetText(cu, walk, L"network drive", L"Y:\\gone.exe");
+    // Scripts with arguments that exist; a program gone from under "Program Files (x86)".
+    SetText(cu, walk, L"script", folder_ + L"\\sync.cmd --silent");
+    SetText(cu, walk + L"shell\\open\\command", nullptr, folder_ + L"\\run.bat %1");
+    SetText(cu, walk, L"x86 gone", L"\"" + folder_ + L"\\Program Files (x86)\\Gone\\app.exe\" %1");
     // Data longer than 1,024 bytes is never tested, even when its text is short.
     SetBytes(cu, walk, L"too long", Bytes(folder_ + L"\\gone.exe") + std::string(1100, '\0'), REG_SZ);
     // Walked below, but never into names holding System, UserData or Wow6432Node.
@@ -146,12 +153,13 @@ TEST_F(FamilyTest, ValueWalkFindsMissingDataAndNamesOnly) {
         L"~\\Walk\\|gone|@\\gone.exe|1",
         L"~\\Walk\\|" + folder_ + L"\\gonename.dll|stored|0",
         L"~\\Walk\\Deep\\Deeper\\|gone|@\\deep.exe|1",
+        L"~\\Walk\\|x86 gone|@\\Program Files (x86)\\Gone\\app.exe|1",
     };
     EXPECT_EQ(texts, expected);
 
     // With only the name test ticked the data findings go, and the other way round.
     EXPECT_EQ(Texts(Scan({ValueNameFamily})).size(), 1u);
-    EXPECT_EQ(Texts(Scan({ValueDataFamily})).size(), 2u);
+    EXPECT_EQ(Texts(Scan({ValueDataFamily})).size(), 3u);
 }
 
 TEST_F(FamilyTest, TheCurrentUserIsWalkedOnceNotAlsoUnderHkeyUsers) {
@@ -246,6 +254,8 @@ TEST_F(FamilyTest, PathNamedValueFamilies) {
         SetText(cu, base_ + place, (folder_ + L"\\gone.dll").c_str(), L"1");
     }
     SetText(cu, base_ + L"Mui\\", (folder_ + L"\\here.exe.FriendlyAppName").c_str(), L"Here");
+    const std::wstring gone86 = folder_ + L"\\Program Files (x86)\\Gone\\app.exe.FriendlyAppName";
+    SetText(cu, base_ + L"Mui\\", gone86.c_str(), L"Gone");
     SetText(cu, base_ + L"Folders\\", (folder_ + L"\\").c_str(), L"");
     SetText(cu, base_ + L"Folders\\", (folder_ + L"\\gone folder\\").c_str(), L"");
 
@@ -253,6 +263,7 @@ TEST_F(FamilyTest, PathNamedValueFamilies) {
     const std::set<std::wstring> expected{
         L"~\\Shared\\|" + folder_ + L"\\gone.dll|1|6",
         L"~\\Mui\\|" + folder_ + L"\\gone.dll|1|12",
+        L"~\\Mui\\|" + gone86 + L"|Gone|12",
         L"~\\Folders\\|" + folder_ + L"\\gone.dll|1|13",
         L"~\\Folders\\|" + folder_ + L"\\gone folder\\||13",
     };
@@ -291,6 +302,7 @@ TEST_F(FamilyTest, EmptyKeysFileTypesFontsUninstallAppPaths) {
     SetText(cu, base_ + L"AppPaths\\here.exe", nullptr, L"\"" + folder_ + L"\\here.exe\"");
     SetText(cu, base_ + L"AppPaths\\gone.exe", nullptr, folder_ + L"\\gone.exe");
     SetText(cu, base_ + L"AppPaths\\env.exe", nullptr, L"%NORVANE_GONE%\\gone.exe");
+    SetText(cu, base_ + L"AppPaths\\app.exe", nullptr, folder_ + L"\\Program Files\\HApp\\app.exe -nosplash");
 
     // A font file in use is locked, not gone.
     UniqueFile locked(CreateFileW((folder_ + L"\\fonts\\locked.ttf").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -309,6 +321,33 @@ TEST_F(FamilyTest, EmptyKeysFileTypesFontsUninstallAppPaths) {
         L"~\\AppPaths\\gone.exe||@\\gone.exe|11|key",
     };
     EXPECT_EQ(texts, expected);
+}
+
+// Each finding is read again just before its removal: one that changed since the scan stays.
+TEST_F(FamilyTest, AFixLeavesWhatChangedSinceTheScan) {
+    const HKEY cu = HKEY_CURRENT_USER;
+    SetText(cu, base_ + L"Walk\\", L"repointed", folder_ + L"\\gone.exe");
+    SetText(cu, base_ + L"Walk\\", L"unchanged", folder_ + L"\\gone2.exe");
+    MakeKey(base_ + L"Soft\\Filled");
+    MakeKey(base_ + L"Soft\\Empty");
+    const std::vector<RegistryFinding> found = Scan({ValueDataFamily, EmptyKeyFamily});
+    ASSERT_EQ(found.size(), 4u);
+    SetText(cu, base_ + L"Walk\\", L"repointed", folder_ + L"\\here.exe");
+    SetText(cu, base_ + L"Soft\\Filled\\Sub", L"v", L"new");
+
+    UndoSet set = NewUndoSet(L"Invalid", folder_ + L"\\undo");
+    const std::vector<UndoOutcome> outcomes = FixRegistryFindings(found, false, set);
+    ASSERT_EQ(outcomes.size(), found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        const bool changed = found[i].value == L"repointed" || found[i].key.ends_with(L"\\Filled");
+        EXPECT_EQ(outcomes[i], changed ? UndoOutcome::Changed : UndoOutcome::Removed)
+            << testing::PrintToString(found[i].key + L"|" + found[i].value);
+    }
+    UniqueKey walk = OpenRegKey(cu, base_ + L"Walk", KEY_READ);
+    EXPECT_TRUE(ReadRegText(walk.get(), L"repointed"));
+    EXPECT_FALSE(ReadRegText(walk.get(), L"unchanged"));
+    EXPECT_TRUE(OpenRegKey(cu, base_ + L"Soft\\Filled\\Sub", KEY_READ));
+    EXPECT_FALSE(OpenRegKey(cu, base_ + L"Soft\\Empty", KEY_READ));
 }
 
 TEST_F(FamilyTest, StopMidWalkEndsTheScanAndSkipsLaterStages) {
@@ -358,6 +397,11 @@ TEST_F(FamilyTest, ProbesStopAtTheFirstProblemWithTheirOwnStopFlag) {
     // An excluded empty key still counts in a probe; a probe lists nothing.
     SetText(HKEY_CURRENT_USER, base_ + L"Classes\\Bad.App\\CurVer", nullptr, L"Bad.App.9");
     EXPECT_EQ(ProbeFamily(CurVerFamily, loc_.classes, loc_, running), ProbeResult::ProblemFound);
+    // A key the user excluded does not count, as in a scan; an excluded empty key still does.
+    const std::vector<RuleRow> exclusions{{true, L"bad.app\\curver"}, {true, L"Soft\\Empty"}};
+    EXPECT_EQ(ProbeFamily(CurVerFamily, loc_.classes, loc_, running, exclusions), ProbeResult::Clean);
+    EXPECT_EQ(ProbeFamily(EmptyKeyFamily, {HKEY_CURRENT_USER, base_ + L"Soft\\"}, loc_, running, exclusions),
+              ProbeResult::ProblemFound);
     MakeKey(base_ + L"Classes\\Bad.App.9");
     EXPECT_EQ(ProbeFamily(CurVerFamily, loc_.classes, loc_, running), ProbeResult::Clean);
 }

@@ -252,9 +252,32 @@ TEST(RegistrySearchGuard, RootsFirstLevelKeysAndClassesKeysAreProtected) {
         {L"HKCU: Software\\classes\\", true},
         {L"HKUS: .DEFAULT\\Software\\Classes\\", true},
         {L"no hive", true},
+        // Every other name of a protected place.
+        {L"HKLM: SOFTWARE\\Classes\\CLSID\\", true},
+        {L"HKLM: software\\classes\\clsid", true},
+        {L"HKCU: Software\\Classes\\CLSID\\", true},
+        {L"HKUS: S-1-5-21-1\\Software\\Classes\\CLSID\\", true},
+        {L"HKUS: S-1-5-21-1_Classes\\CLSID\\", true},
+        {L"HKLM: SOFTWARE\\Classes\\.txt\\", true},
+        {L"HKCR: .txt\\", true},
+        {L"HKCR: Wow6432Node\\CLSID\\", true},
+        {L"HKLM: SOFTWARE\\Wow6432Node\\Classes\\CLSID\\", true},
+        {L"HKLM: SOFTWARE\\Classes\\Wow6432Node\\CLSID\\", true},
+        {L"HKLM: SOFTWARE\\Microsoft\\", true},
+        {L"HKLM: SOFTWARE\\Microsoft\\Windows\\", true},
+        {L"HKLM: SOFTWARE\\Wow6432Node\\Microsoft\\", true},
+        {L"HKLM: SYSTEM\\CurrentControlSet\\", true},
+        {L"HKLM: SYSTEM\\CurrentControlSet\\Services\\", true},
+        {L"HKLM: SYSTEM\\ControlSet001\\", true},
+        {L"HKLM: SYSTEM\\ControlSet001\\Control\\", true},
+        {L"HKLM: SOFTWARE\\\\Microsoft\\", true},
         {L"HKCU: Software\\Vendor\\", false},
         {L"HKCR: CLSID\\{1}\\", false},
-        {L"HKLM: SOFTWARE\\Classes\\.txt\\", false},
+        {L"HKLM: SOFTWARE\\Classes\\CLSID\\{1}\\", false},
+        {L"HKCU: Software\\Classes\\.txt\\OpenWithProgids\\", false},
+        {L"HKUS: S-1-5-21-1_Classes\\CLSID\\{1}\\", false},
+        {L"HKLM: SOFTWARE\\Vendor\\Product\\Part\\", false},
+        {L"HKLM: SYSTEM\\CurrentControlSet\\Services\\NorvaneTest\\", false},
         {L"HKUS: .DEFAULT\\Software\\Vendor\\", false},
     };
     for (const Case &c : cases)
@@ -340,6 +363,34 @@ TEST_F(SearchRemovalTest, RemovesExactlyTheListedHitsAndTheUndoSetRestoresThem) 
     }
     EXPECT_EQ(nvtest::DumpKeyTree(HKEY_CURRENT_USER, base_ + L"\\del"), listed);
     EXPECT_NE(before, listed);
+}
+
+// A hit the registry will not let go of is a failure that stays listed, never "no longer there".
+TEST_F(SearchRemovalTest, AccessDeniedIsAFailureAndTheHitStays) {
+    for (const wchar_t *sub : {L"locked\\Values", L"tree\\locked"}) {
+        UniqueKey made = Make(sub);
+        WriteRegText(made.get(), L"tool", L"C:\\gone\\tool.exe");
+    }
+    ASSERT_TRUE(nvtest::LockKey(base_ + L"\\locked\\Values"));
+    ASSERT_TRUE(nvtest::LockKey(base_ + L"\\tree\\locked"));
+    const std::vector<SearchHit> hits = {
+        {SearchHitKind::ValueData, Short(L"locked\\Values"), L"tool", L"C:\\gone\\tool.exe"},
+        {SearchHitKind::KeyPath, Short(L"locked"), L"", L""},
+        {SearchHitKind::KeyPath, Short(L"tree"), L"", L""},
+    };
+    for (bool withUndo : {true, false}) {
+        UndoSet set = NewUndoSet(L"Search");
+        const auto results = RemoveSearchHits(hits, withUndo, set);
+        ASSERT_EQ(results.size(), hits.size());
+        for (size_t i = 0; i < hits.size(); ++i)
+            EXPECT_EQ(results[i].removal, HitRemoval::Kept) << "hit " << i << (withUndo ? " with undo" : "");
+    }
+    nvtest::UnlockKey(base_ + L"\\locked\\Values");
+    nvtest::UnlockKey(base_ + L"\\tree\\locked");
+    for (const wchar_t *sub : {L"locked\\Values", L"tree\\locked"}) {
+        UniqueKey key = OpenRegKey(HKEY_CURRENT_USER, base_ + L"\\" + sub, KEY_READ);
+        EXPECT_EQ(ReadRegText(key.get(), L"tool").value_or(L""), L"C:\\gone\\tool.exe") << testing::PrintToString(sub);
+    }
 }
 
 // Three Software keys under the scratch key: M stands for the machine's, U for the user's, D for the

@@ -7,6 +7,8 @@
 #include "platform/registry.h"
 #include "registrycleaner/registry_fix.h"
 #include "app/registry_undo.h"
+#include "app/undo_store.h"
+#include "registrycleaner/registry_scan.h"
 #include "support/registry_fixture.h"
 #include "support/test_support.h"
 #include <gtest/gtest.h>
@@ -199,6 +201,84 @@ TEST_F(RegistryUndoTest, NothingIsRemovedWithoutItsUndoEntry) {
     EXPECT_EQ(RemoveValueWithUndo(HKEY_CURRENT_USER, Path(L"k"), L"embedded", L"ScanHKCU", 0, true, set),
               UndoOutcome::Removed);
     EXPECT_FALSE(OpenRegKey(HKEY_CURRENT_USER, Path(L"k"), KEY_READ));
+}
+
+// Access denied is a failure: the entry stays and is never reported as already gone.
+TEST_F(RegistryUndoTest, AccessDeniedIsAFailureNotMissing) {
+    for (const wchar_t *sub : {L"locked", L"tree\\locked"}) {
+        UniqueKey made = CreateRegKey(HKEY_CURRENT_USER, Path(sub), KEY_ALL_ACCESS);
+        WriteRegText(made.get(), L"v", L"value");
+    }
+    const std::string before = nvtest::DumpKeyTree(HKEY_CURRENT_USER, key_->path());
+    ASSERT_TRUE(nvtest::LockKey(Path(L"locked")));
+    ASSERT_TRUE(nvtest::LockKey(Path(L"tree\\locked")));
+    const std::wstring prefix = L"HKCU: " + key_->path() + L"\\";
+    const std::vector<RegistryFinding> findings = {
+        {prefix + L"locked\\", L"v", L"", 1, false}, {prefix + L"locked\\", L"", L"", 7, true},
+        {prefix + L"tree\\", L"", L"", 7, true},     {prefix + L"gone\\", L"v", L"", 1, false},
+        {prefix + L"gone\\", L"", L"", 7, true},
+    };
+    for (bool withUndo : {true, false}) {
+        UndoSet set = NewUndoSet(L"Invalid");
+        const auto outcomes = FixRegistryFindings(findings, withUndo, set);
+        ASSERT_EQ(outcomes.size(), findings.size());
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_FALSE(EntryRemoved(outcomes[i])) << "finding " << i << (withUndo ? " with undo" : "");
+        EXPECT_EQ(outcomes[3], UndoOutcome::Missing) << "a value that is truly not there";
+        EXPECT_EQ(outcomes[4], UndoOutcome::Missing) << "a key that is truly not there";
+        EXPECT_TRUE(set.folder.empty()) << "nothing was written";
+    }
+    nvtest::UnlockKey(Path(L"locked"));
+    nvtest::UnlockKey(Path(L"tree\\locked"));
+    EXPECT_EQ(nvtest::DumpKeyTree(HKEY_CURRENT_USER, key_->path()), before);
+}
+
+// A tree holding a registry link, and a link removed as a tree of its own: each link goes itself, the key it
+// names stays untouched, and the undo set brings the link back as a link.
+TEST_F(RegistryUndoTest, ALinkIsRemovedItselfAndComesBackAsALink) {
+    nvtest::ScratchKey target(L"UndoLinkTarget");
+    {
+        WriteRegText(target.get(), L"t", L"target's");
+        UniqueKey sub = CreateRegKey(HKEY_CURRENT_USER, target.path() + L"\\sub", KEY_ALL_ACCESS);
+        WriteRegText(sub.get(), L"t", L"target's");
+    }
+    // The user's hive under its own name, from the walk's list of the keys it reaches twice.
+    const std::wstring skip = SystemRegistryLocations().walkSkips.at(0);
+    const std::wstring targetName = L"\\REGISTRY\\USER\\" + skip.substr(0, skip.find(L'\\')) + L"\\" + target.path();
+    const std::string targetBefore = nvtest::DumpKeyTree(HKEY_CURRENT_USER, target.path());
+    for (bool withUndo : {false, true}) {
+        {
+            UniqueKey tree = CreateRegKey(HKEY_CURRENT_USER, Path(L"tree"), KEY_ALL_ACCESS);
+            WriteRegText(tree.get(), L"v", L"tree's");
+        }
+        ASSERT_TRUE(CreateRegLink(HKEY_CURRENT_USER, Path(L"tree\\lnk"), targetName));
+        ASSERT_TRUE(CreateRegLink(HKEY_CURRENT_USER, Path(L"alone"), targetName));
+        UniqueKey through = OpenRegKey(HKEY_CURRENT_USER, Path(L"tree\\lnk\\sub"), KEY_READ);
+        ASSERT_EQ(ReadRegText(through.get(), L"t").value_or(L""), L"target's") << "the link leads to the target";
+        through.reset();
+
+        UndoSet set = NewUndoSet(L"Invalid");
+        EXPECT_EQ(RemoveKeyTreeWithUndo(HKEY_CURRENT_USER, Path(L"tree"), L"ScanHKCU", 0, withUndo, set),
+                  UndoOutcome::Removed);
+        EXPECT_EQ(RemoveKeyTreeWithUndo(HKEY_CURRENT_USER, Path(L"alone"), L"ScanHKCU", 1, withUndo, set),
+                  UndoOutcome::Removed);
+        EXPECT_FALSE(OpenRegKeyItself(HKEY_CURRENT_USER, Path(L"tree"), KEY_READ));
+        EXPECT_FALSE(OpenRegKeyItself(HKEY_CURRENT_USER, Path(L"alone"), KEY_READ));
+        EXPECT_EQ(nvtest::DumpKeyTree(HKEY_CURRENT_USER, target.path()), targetBefore) << "the target is untouched";
+        if (!withUndo) continue;
+
+        const regclean::RestoreOutcome restored = regclean::RestoreUndoSet(set.name, nullptr);
+        EXPECT_EQ(restored.files, 2u);
+        EXPECT_TRUE(restored.failed.empty());
+        EXPECT_EQ(ReadRegLinkTarget(HKEY_CURRENT_USER, Path(L"tree\\lnk")).value_or(L""), targetName);
+        EXPECT_EQ(ReadRegLinkTarget(HKEY_CURRENT_USER, Path(L"alone")).value_or(L""), targetName);
+        UniqueKey tree = OpenRegKey(HKEY_CURRENT_USER, Path(L"tree"), KEY_READ);
+        EXPECT_EQ(ReadRegText(tree.get(), L"v").value_or(L""), L"tree's");
+        EXPECT_EQ(nvtest::DumpKeyTree(HKEY_CURRENT_USER, target.path()), targetBefore)
+            << "the restore wrote nothing into the target";
+    }
+    DeleteRegKeyTree(HKEY_CURRENT_USER, Path(L"tree"));
+    DeleteRegKeyTree(HKEY_CURRENT_USER, Path(L"alone"));
 }
 
 // A value's undo entry holds that value alone: a sibling that no file can carry does not stop the removal,

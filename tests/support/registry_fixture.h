@@ -68,6 +68,10 @@ inline std::vector<RegValueRow> RegValuesNoFileCarries() {
         {"string of no bytes", L"nothing", REG_SZ, ""},
         {"dword of three bytes", L"short dword", REG_DWORD, std::string("\x01\x02\x03", 3)},
         {"dword of eight bytes", L"long dword", REG_DWORD, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)},
+        {"expandable without its NUL", L"expand unterminated", REG_EXPAND_SZ, Utf16Bytes(L"abc")},
+        {"multi string without its last NUL", L"multi unterminated", REG_MULTI_SZ,
+         Utf16Bytes(std::wstring(L"ab\0cd", 5))},
+        {"multi string of two letters without NUL", L"multi short", REG_MULTI_SZ, Utf16Bytes(std::wstring(L"a\0b", 3))},
     };
 }
 
