@@ -177,30 +177,20 @@ std::wstring WithBackslashes(std::wstring path) {
     return path;
 }
 
-UninstallLaunch SplitExpanded(const std::wstring &text);
-
-} // namespace
-
-UninstallLaunch SplitUninstallCommand(const std::wstring &command) {
-    const size_t start = command.find_first_not_of(L" \t");
-    if (start == std::wstring::npos) return {};
-    UninstallLaunch split = SplitExpanded(ExpandEnvironmentText(command.substr(start)));
-    split.program = WithBackslashes(split.program);
-    return split;
-}
-
-namespace {
-
 UninstallLaunch SplitExpanded(const std::wstring &text) {
     if (text.empty()) return {};
     auto rest = [&](size_t from) {
         const size_t args = text.find_first_not_of(L" \t", from);
         return args == std::wstring::npos ? std::wstring() : text.substr(args);
     };
+    // The program cut to its end, forward slashes as separators.
+    auto cut = [&](size_t from, size_t end, size_t arguments) {
+        return UninstallLaunch{WithBackslashes(text.substr(from, end - from)), rest(arguments)};
+    };
     if (text[0] == L'"') {
         const size_t close = text.find(L'"', 1);
-        if (close == std::wstring::npos) return {text.substr(1), {}};
-        return {text.substr(1, close - 1), rest(close + 1)};
+        if (close == std::wstring::npos) return cut(1, text.size(), text.size());
+        return cut(1, close, close + 1);
     }
     const size_t firstBlank = text.find_first_of(L" \t");
     if (text.substr(0, firstBlank).find_first_of(L"\\/:") == std::wstring::npos) {
@@ -217,18 +207,24 @@ UninstallLaunch SplitExpanded(const std::wstring &text) {
             exeEnd = exe + 4;
             break;
         }
-    if (exeEnd != std::wstring::npos && IsFile(text.substr(0, exeEnd))) return {text.substr(0, exeEnd), rest(exeEnd)};
-    if (IsFile(text)) return {text, {}};
+    if (exeEnd != std::wstring::npos && IsFile(text.substr(0, exeEnd))) return cut(0, exeEnd, exeEnd);
+    if (IsFile(text)) return cut(0, text.size(), text.size());
     for (size_t end = text.find_last_of(L" \t"); end != std::wstring::npos && end > 0;
          end = text.find_last_of(L" \t", end - 1))
-        if (IsFile(text.substr(0, end))) return {text.substr(0, end), rest(end)};
+        if (IsFile(text.substr(0, end))) return cut(0, end, end);
     // Nothing there: start what the command names as a whole, so the start fails instead of finding a
     // shorter program.
-    if (exeEnd != std::wstring::npos) return {text.substr(0, exeEnd), rest(exeEnd)};
+    if (exeEnd != std::wstring::npos) return cut(0, exeEnd, exeEnd);
     return {text, {}};
 }
 
 } // namespace
+
+UninstallLaunch SplitUninstallCommand(const std::wstring &command) {
+    const size_t start = command.find_first_not_of(L" \t");
+    if (start == std::wstring::npos) return {};
+    return SplitExpanded(ExpandEnvironmentText(command.substr(start)));
+}
 
 std::wstring EntryKeyPath(const std::wstring &keyText) {
     const size_t slash = keyText.find(L'\\');

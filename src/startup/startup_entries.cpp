@@ -143,7 +143,8 @@ EntryChange ShortcutCommand(const std::wstring &path, std::wstring &command) {
         return EntryChange::CannotCarry;
     folder.resize(wcslen(folder.c_str()));
     arguments.resize(wcslen(arguments.c_str()));
-    if (!folder.empty() || hotKey != 0 || show != SW_SHOWNORMAL) return EntryChange::CannotCarry;
+    if (!folder.empty() || hotKey != 0 || show != SW_SHOWNORMAL || StoredShowCommand(path) != SW_SHOWNORMAL)
+        return EntryChange::CannotCarry;
     const std::wstring args = Trimmed(arguments);
     command = args.empty() ? QuoteArgument(target) : L"\"" + target + L"\" " + args;
     return EntryChange::Done;

@@ -95,15 +95,10 @@ TEST(ServiceControl, InstallStartStopStartTypeAndDeleteTellWhatHappened) {
         {"automatic", [&] { return SetServiceStartType(name, SERVICE_AUTO_START); }, 0, SERVICE_STOPPED,
          SERVICE_AUTO_START},
         {"disabled", [&] { return SetServiceStartType(name, SERVICE_DISABLED); }, 0, SERVICE_STOPPED, SERVICE_DISABLED},
-        {"start type while another holds the database: told, and the list read again",
+        {"a start type the service manager refuses: told, and the list read again",
          [&] {
-             SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-             SC_LOCK lock = manager ? LockServiceDatabase(manager) : nullptr;
-             const ServiceOutcome outcome = SetServiceStartType(name, SERVICE_AUTO_START);
-             EXPECT_TRUE(lock);
+             const ServiceOutcome outcome = SetServiceStartType(name, SERVICE_BOOT_START);
              EXPECT_TRUE(outcome.changed);
-             if (lock) UnlockServiceDatabase(lock);
-             if (manager) CloseServiceHandle(manager);
              return outcome;
          },
          197, SERVICE_STOPPED, SERVICE_DISABLED},

@@ -539,7 +539,7 @@ TEST(StartupEntries, ShortcutsMovedToOtherPlacesAndBack) {
          EntryChange::CannotCarry, L""},
         {"a hot key", plain, L"", [](IShellLinkW *l) { l->SetHotkey(MAKEWORD('T', HOTKEYF_CONTROL | HOTKEYF_ALT)); },
          &winIni, EntryChange::CannotCarry, L""},
-        {"minimised", plain, L"", [](IShellLinkW *l) { l->SetShowCmd(SW_SHOWMINNOACTIVE); }, &run,
+        {"maximised", plain, L"", [](IShellLinkW *l) { l->SetShowCmd(SW_SHOWMAXIMIZED); }, &run,
          EntryChange::CannotCarry, L""},
     };
     for (const Case &c : cases) {

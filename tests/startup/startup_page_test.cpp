@@ -306,7 +306,8 @@ TEST_F(StartupPageTest, EntryDialogKeepsALongCommandWhole) {
                              c.change(dialog);
                              nvtest::Press(dialog, IDOK);
                          });
-        EXPECT_FALSE(Value(ticked, listed)) << c.label << ": the old entry went";
+        if (std::wstring(listed) != c.name || ticked != c.enabled)
+            EXPECT_FALSE(Value(ticked, listed)) << c.label << ": the old entry went";
         const std::optional<RegValue> value = Value(c.enabled, c.name);
         ASSERT_TRUE(value) << c.label;
         EXPECT_EQ(value->type, c.type) << c.label;
