@@ -84,7 +84,8 @@ TEST(Launch, TheFormsWithAProcessStartARealProgramAndSeeItEnd) {
 
 // A direct start hands the program to the platform as its own application name: a path with forward slashes
 // and blanks starts that program, never the planted one its first word names ("<scratch>/nv" -> nv.exe), and
-// a name without a folder is found in the system folder, ".exe" added when it has none.
+// a name without a folder is found in the system folder (".exe" added when it has none), never in the
+// program's own folder.
 TEST(Launch, ADirectStartNeverLetsThePlatformSplitTheProgram) {
     const std::wstring scratch = nvtest::ScratchFolder(L"launch direct");
     const std::wstring child = nvtest::TestBinFolder() + L"\\child_program.exe";
@@ -129,6 +130,13 @@ TEST(Launch, ADirectStartNeverLetsThePlatformSplitTheProgram) {
         GetExitCodeProcess(result.process.get(), &code);
         EXPECT_EQ(code, c.exitCode) << c.label;
     }
+    // A name without a folder is never looked for in the program's own folder or the current one.
+    LaunchRequest own;
+    own.file = L"child_program.exe";
+    own.parameters = L"uninstall Software\\NorvaneLaunchTestNeverThere";
+    own.direct = true;
+    own.show = SW_HIDE;
+    EXPECT_FALSE(Launch(own).started()) << "started from the program's own folder";
 }
 
 } // namespace
