@@ -59,6 +59,9 @@ const std::vector<UninstallSource> &SystemUninstallSources() {
 }
 
 const EntryValue *ChosenCommand(const EntryValue &uninstall, const EntryValue &quiet) {
+    // A text command comes first: an "UninstallString" of another type never hides a usable quiet one.
+    for (const EntryValue *value : {&uninstall, &quiet})
+        if (value->isText && HasCommand(*value)) return value;
     if (HasCommand(uninstall)) return &uninstall;
     if (HasCommand(quiet)) return &quiet;
     return nullptr;
@@ -72,14 +75,16 @@ EntryState JudgeEntry(const EntryValue &uninstall, const EntryValue &quiet, bool
         if (uninstall.present || quiet.present) return EntryState::Present;
         return windowsInstaller ? EntryState::InstallerOnly : EntryState::NoCommand;
     }
-    if (!command->isText || ContainsNoCase(command->text, L"rundll32") ||
-        command->text.find(L":\\") == std::wstring::npos)
-        return EntryState::Present;
+    if (!command->isText) return EntryState::Present;
+    const std::wstring text = ExpandEnvironmentText(command->text);
+    if (ContainsNoCase(text, L"rundll32") || text.find(L":\\") == std::wstring::npos) return EntryState::Present;
     // A command the path rule rejects is not judged: what is left of it is no file name, and testing that
     // would call a working uninstaller gone.
-    std::wstring path = command->text;
+    std::wstring path = text;
     if (!ExtractFilePath(path, fileExclusions)) return EntryState::Present;
-    return IsPathMissing(path) ? EntryState::UninstallerGone : EntryState::Present;
+    // The rule cuts at a comma, which may belong to a folder name ("Acme Software, Inc"): the whole command
+    // and its parts that end at a blank are tried before the uninstaller counts as gone.
+    return IsReferenceMissing(text, path) ? EntryState::UninstallerGone : EntryState::Present;
 }
 
 std::wstring EntryProgramFile(const EntryValue &displayIcon, const EntryValue &uninstall) {
@@ -141,8 +146,9 @@ void ListUninstallEntries(const std::vector<UninstallSource> &sources, const Exc
             DWORD cch = 256;
             FILETIME time{};
             const LSTATUS rc = RegEnumKeyExW(key.get(), index, name, &cch, nullptr, nullptr, nullptr, &time);
-            if (rc == ERROR_NO_MORE_ITEMS) break;
-            if (rc != ERROR_SUCCESS) continue; // a name too long for a key cannot be opened by name anyway
+            // Any other failure (the source key deleted meanwhile, say) ends this source: asking again would
+            // get the same answer for ever.
+            if (rc != ERROR_SUCCESS) break;
             ListedEntry entry;
             entry.row = ReadUninstallEntry(key.get(), source, std::wstring(name, cch), time, fileExclusions);
             if (const std::wstring &file = entry.row.programFile; !file.empty()) {
@@ -162,21 +168,32 @@ void ListUninstallEntries(const std::vector<UninstallSource> &sources, const Exc
     if (!batch.empty()) flush(false);
 }
 
-UninstallLaunch SplitUninstallCommand(const std::wstring &command) {
-    const size_t start = command.find_first_not_of(L" \t");
-    if (start == std::wstring::npos) return {};
-    std::wstring text = command.substr(start);
+namespace {
+
+// A program path as the platform takes it as an application name: forward slashes are separators.
+std::wstring WithBackslashes(std::wstring path) {
+    for (wchar_t &c : path)
+        if (c == L'/') c = L'\\';
+    return path;
+}
+
+UninstallLaunch SplitExpanded(const std::wstring &text) {
+    if (text.empty()) return {};
     auto rest = [&](size_t from) {
         const size_t args = text.find_first_not_of(L" \t", from);
         return args == std::wstring::npos ? std::wstring() : text.substr(args);
     };
+    // The program cut to its end, forward slashes as separators.
+    auto cut = [&](size_t from, size_t end, size_t arguments) {
+        return UninstallLaunch{WithBackslashes(text.substr(from, end - from)), rest(arguments)};
+    };
     if (text[0] == L'"') {
         const size_t close = text.find(L'"', 1);
-        if (close == std::wstring::npos) return {text.substr(1), {}};
-        return {text.substr(1, close - 1), rest(close + 1)};
+        if (close == std::wstring::npos) return cut(1, text.size(), text.size());
+        return cut(1, close, close + 1);
     }
     const size_t firstBlank = text.find_first_of(L" \t");
-    if (text.substr(0, firstBlank).find(L'\\') == std::wstring::npos) {
+    if (text.substr(0, firstBlank).find_first_of(L"\\/:") == std::wstring::npos) {
         // A program without a folder ("MsiExec.exe /X{...}") is found by the system along its search path.
         if (firstBlank == std::wstring::npos) return {text, {}};
         return {text.substr(0, firstBlank), rest(firstBlank)};
@@ -190,15 +207,23 @@ UninstallLaunch SplitUninstallCommand(const std::wstring &command) {
             exeEnd = exe + 4;
             break;
         }
-    if (exeEnd != std::wstring::npos && IsFile(text.substr(0, exeEnd))) return {text.substr(0, exeEnd), rest(exeEnd)};
-    if (IsFile(text)) return {text, {}};
+    if (exeEnd != std::wstring::npos && IsFile(text.substr(0, exeEnd))) return cut(0, exeEnd, exeEnd);
+    if (IsFile(text)) return cut(0, text.size(), text.size());
     for (size_t end = text.find_last_of(L" \t"); end != std::wstring::npos && end > 0;
          end = text.find_last_of(L" \t", end - 1))
-        if (IsFile(text.substr(0, end))) return {text.substr(0, end), rest(end)};
+        if (IsFile(text.substr(0, end))) return cut(0, end, end);
     // Nothing there: start what the command names as a whole, so the start fails instead of finding a
     // shorter program.
-    if (exeEnd != std::wstring::npos) return {text.substr(0, exeEnd), rest(exeEnd)};
+    if (exeEnd != std::wstring::npos) return cut(0, exeEnd, exeEnd);
     return {text, {}};
+}
+
+} // namespace
+
+UninstallLaunch SplitUninstallCommand(const std::wstring &command) {
+    const size_t start = command.find_first_not_of(L" \t");
+    if (start == std::wstring::npos) return {};
+    return SplitExpanded(ExpandEnvironmentText(command.substr(start)));
 }
 
 std::wstring EntryKeyPath(const std::wstring &keyText) {
@@ -212,20 +237,10 @@ std::vector<UndoOutcome> RemoveUninstallEntries(const std::vector<std::wstring> 
     int sequence = firstSequence;
     for (const std::wstring &keyText : keyTexts) {
         const std::wstring path = EntryKeyPath(keyText);
-        UndoOutcome outcome = UndoOutcome::Missing;
-        if (path.empty()) {
-            outcome = UndoOutcome::Missing;
-        } else if (UndoEnabled()) {
-            outcome = RemoveKeyTreeWithUndo(HKEY_LOCAL_MACHINE, path, L"UninHKLM", sequence, true, set);
-        } else {
-            // An uninstall entry is never removed without its undo entry, whatever the option says.
-            outcome = OpenRegKey(HKEY_LOCAL_MACHINE, path, KEY_READ | kView64)
-                          ? ExportForUndo(HKEY_LOCAL_MACHINE, path, L"UninHKLM", sequence, set)
-                          : UndoOutcome::Missing;
-            if (outcome == UndoOutcome::Removed)
-                outcome = RemoveKeyTreeWithUndo(HKEY_LOCAL_MACHINE, path, L"UninHKLM", sequence, false, set);
-        }
-        outcomes.push_back(outcome);
+        // With Undo off the entry goes without an undo entry, as every other removal of registry data does.
+        outcomes.push_back(path.empty()
+                               ? UndoOutcome::Missing
+                               : RemoveKeyTreeWithUndo(HKEY_LOCAL_MACHINE, path, L"UninHKLM", sequence, true, set));
         --sequence;
     }
     return outcomes;

@@ -41,10 +41,11 @@ struct EntryValue {
 EntryValue ReadEntryValue(HKEY key, const wchar_t *name);
 
 // The command the entry's uninstaller runs with: "UninstallString", else "QuietUninstallString"; a value
-// that is empty or only blanks counts as missing.
+// that is empty or only blanks counts as missing, and a text command comes before one of another type.
 const EntryValue *ChosenCommand(const EntryValue &uninstall, const EntryValue &quiet);
 
-// The state of an entry from its values; file texts that one of the exclusions holds are never judged.
+// The state of an entry from its values (environment strings expanded); file texts that one of the
+// exclusions holds are never judged.
 EntryState JudgeEntry(const EntryValue &uninstall, const EntryValue &quiet, bool windowsInstaller,
                       const ExclusionSet &fileExclusions);
 
@@ -83,8 +84,10 @@ void ListUninstallEntries(const std::vector<UninstallSource> &sources, const Exc
                           const ListedBatchSink &sink, const std::function<bool()> &stop, size_t batchRows);
 
 // How the uninstall command is started: the program file and its arguments apart, so that the blanks of
-// an unquoted path can never split it into a shorter program ("C:\Program.exe"). A quoted program is taken
-// as quoted, a program without a folder ends at the first blank. An unquoted path ends after its first
+// an unquoted path can never split it into a shorter program ("C:\Program.exe"). Environment strings are
+// expanded first, and the program's forward slashes are folder separators ("C:/App Dir/un.exe" is
+// "C:\App Dir\un.exe"). A quoted program is taken as quoted, a program without a folder ends at the first
+// blank. An unquoted path ends after its first
 // ".exe" that ends a word when that file exists, else at the longest run of words that names an existing
 // file; when none does, the whole path up to that ".exe" (or the whole text) is the program, and its start
 // fails.
@@ -98,8 +101,8 @@ UninstallLaunch SplitUninstallCommand(const std::wstring &command);
 // when it holds no "\".
 std::wstring EntryKeyPath(const std::wstring &keyText);
 
-// Removes the entries' keys in the order given, each written to the undo set first (tag "UninHKLM"),
-// numbered from `firstSequence` downward. An outcome per entry, in order.
+// Removes the entries' keys in the order given, each written to the undo set first (tag "UninHKLM") when
+// the Undo option is on, numbered from `firstSequence` downward. An outcome per entry, in order.
 std::vector<UndoOutcome> RemoveUninstallEntries(const std::vector<std::wstring> &keyTexts, int firstSequence,
                                                 UndoSet &set);
 

@@ -158,7 +158,8 @@ void ResolveClassesKey(HKEY &hive, std::wstring &path, const std::wstring *value
 }
 
 UndoOutcome RemoveValueWithUndo(HKEY hive, const std::wstring &path, const std::wstring &valueName,
-                                const std::wstring &tag, int sequence, bool withUndo, UndoSet &set) {
+                                const std::wstring &tag, int sequence, bool withUndo, UndoSet &set,
+                                bool pruneEmptyKeys) {
     std::wstring keyPath = KeyPath(path);
     const size_t keptLevels = hive == HKEY_CLASSES_ROOT ? kClassesKeptLevels : 1;
     ResolveClassesKey(hive, keyPath, &valueName);
@@ -180,12 +181,12 @@ UndoOutcome RemoveValueWithUndo(HKEY hive, const std::wstring &path, const std::
         if (rc == ERROR_FILE_NOT_FOUND) return UndoOutcome::Missing;
         if (rc != ERROR_SUCCESS) return UndoOutcome::Failed;
     }
-    PruneEmptyParents(hive, keyPath, keptLevels);
+    if (pruneEmptyKeys) PruneEmptyParents(hive, keyPath, keptLevels);
     return UndoOutcome::Removed;
 }
 
 UndoOutcome RemoveKeyTreeWithUndo(HKEY hive, const std::wstring &path, const std::wstring &tag, int sequence,
-                                  bool withUndo, UndoSet &set) {
+                                  bool withUndo, UndoSet &set, bool pruneEmptyKeys) {
     std::wstring keyPath = KeyPath(path);
     // The root of a hive is never removed as a tree.
     if (keyPath.empty()) return UndoOutcome::Missing;
@@ -211,7 +212,7 @@ UndoOutcome RemoveKeyTreeWithUndo(HKEY hive, const std::wstring &path, const std
         keys = std::move(*collected);
     }
     if (DeleteCollectedRegKeys(hive, keys) != RegRemoval::Removed) return UndoOutcome::Failed;
-    PruneEmptyParents(hive, ParentPath(keyPath), keptLevels);
+    if (pruneEmptyKeys) PruneEmptyParents(hive, ParentPath(keyPath), keptLevels);
     return UndoOutcome::Removed;
 }
 

@@ -48,16 +48,18 @@ inline bool EntryRemoved(UndoOutcome outcome) {
 // overwritten. Returns Removed when the entry was written (nothing is removed here).
 UndoOutcome ExportForUndo(HKEY hive, const std::wstring &path, const std::wstring &tag, int sequence, UndoSet &set);
 
-// Removes one value (an empty name is the default value), then the keys left empty above it. With undo
+// Removes one value (an empty name is the default value), then the keys left empty above it (none with
+// `pruneEmptyKeys` false: a place the value was listed from stays, emptied or not). With undo
 // (withUndo and the Undo option) the value is exported first (its key's line and the value alone), and
 // nothing is removed unless that export was written completely. A key of HKEY_CLASSES_ROOT is handled in the hive that
 // really holds it (the user's or the machine's classes).
 UndoOutcome RemoveValueWithUndo(HKEY hive, const std::wstring &path, const std::wstring &valueName,
-                                const std::wstring &tag, int sequence, bool withUndo, UndoSet &set);
-// Removes a key with all its subkeys, then the keys left empty above it. Refused, with nothing written or
-// removed, when any key of the subtree cannot be opened for reading.
+                                const std::wstring &tag, int sequence, bool withUndo, UndoSet &set,
+                                bool pruneEmptyKeys = true);
+// Removes a key with all its subkeys, then the keys left empty above it (none with `pruneEmptyKeys` false).
+// Refused, with nothing written or removed, when any key of the subtree cannot be opened for reading.
 UndoOutcome RemoveKeyTreeWithUndo(HKEY hive, const std::wstring &path, const std::wstring &tag, int sequence,
-                                  bool withUndo, UndoSet &set);
+                                  bool withUndo, UndoSet &set, bool pruneEmptyKeys = true);
 
 // Where a key of HKEY_CLASSES_ROOT really lives: HKCU\Software\Classes\<path> when the user's classes hold
 // it (for a value: hold that value), else HKLM\Software\Classes\<path>. Other hives stay as they are.

@@ -78,21 +78,24 @@ int FileIconCache::Add(const std::wstring &file, HICON icon) {
     return index;
 }
 
+std::wstring ExpandEnvironmentText(const std::wstring &text) {
+    if (text.find(L'%') == std::wstring::npos) return text;
+    const DWORD cch = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+    if (cch == 0) return text;
+    std::wstring expanded(cch, L'\0');
+    const DWORD written = ExpandEnvironmentStringsW(text.c_str(), expanded.data(), cch);
+    if (written == 0 || written > cch) return text;
+    expanded.resize(written - 1);
+    return expanded;
+}
+
 std::wstring CommandToFilePath(const std::wstring &command) {
     std::wstring path = command;
     if (!path.empty() && path[0] == L'"') path.erase(0, 1);
     std::wstring upper = path;
     CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
     if (const size_t exe = upper.find(L".EXE"); exe != std::wstring::npos) path.resize(exe + 4);
-    if (!path.empty() && path[0] == L'%') {
-        const DWORD cch = ExpandEnvironmentStringsW(path.c_str(), nullptr, 0);
-        if (cch == 0) return path;
-        std::wstring expanded(cch, L'\0');
-        const DWORD written = ExpandEnvironmentStringsW(path.c_str(), expanded.data(), cch);
-        if (written == 0 || written > cch) return path;
-        expanded.resize(written - 1);
-        return expanded;
-    }
+    if (!path.empty() && path[0] == L'%') return ExpandEnvironmentText(path);
     // The drive letter stands one character before ":\"; at the very start there is none to go back to.
     if (const size_t colon = path.find(L":\\"); colon != std::wstring::npos && colon > 0) path.erase(0, colon - 1);
     return path;

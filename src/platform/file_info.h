@@ -42,6 +42,9 @@ private:
     std::unordered_map<std::wstring, int> indexes_;
 };
 
+// The text with its environment strings ("%SystemDrive%") expanded; the text as it stands when that fails.
+std::wstring ExpandEnvironmentText(const std::wstring &text);
+
 // The program file a command names: a leading quote dropped, cut after ".exe", environment variables
 // expanded when it starts with "%", otherwise started at the drive letter before ":\".
 std::wstring CommandToFilePath(const std::wstring &command);

@@ -15,6 +15,36 @@ const wchar_t *OrNull(const std::wstring &text) {
     return text.empty() ? nullptr : text.c_str();
 }
 
+std::wstring FolderText(UINT(WINAPI *query)(LPWSTR, UINT)) {
+    wchar_t folder[MAX_PATH];
+    const UINT cch = query(folder, MAX_PATH);
+    return cch > 0 && cch < MAX_PATH ? std::wstring(folder, cch) : std::wstring();
+}
+
+// The program a direct start names, as an application name: a path as it stands; a bare name ("MsiExec.exe")
+// from the system folder, the Windows folder or the search path (the program's current folder is never
+// searched), else as it stands, so that the start fails.
+std::wstring DirectProgramPath(const std::wstring &file) {
+    if (file.empty() || file.find_first_of(L"\\/:") != std::wstring::npos) return file;
+    std::wstring path;
+    if (const DWORD cch = GetEnvironmentVariableW(L"PATH", nullptr, 0); cch > 0) {
+        path.resize(cch);
+        path.resize(GetEnvironmentVariableW(L"PATH", path.data(), cch));
+    }
+    // An empty entry would stand for the current folder.
+    std::wstring folders;
+    for (const std::wstring &folder : {FolderText(GetSystemDirectoryW), FolderText(GetWindowsDirectoryW), path})
+        if (!folder.empty()) folders += (folders.empty() ? L"" : L";") + folder;
+    if (folders.empty()) return file;
+    const DWORD cch = SearchPathW(folders.c_str(), file.c_str(), L".exe", 0, nullptr, nullptr);
+    if (cch == 0) return file;
+    std::wstring found(cch, L'\0');
+    const DWORD written = SearchPathW(folders.c_str(), file.c_str(), L".exe", cch, found.data(), nullptr);
+    if (written == 0 || written >= cch) return file;
+    found.resize(written);
+    return found;
+}
+
 } // namespace
 
 void SetLaunchHook(LaunchHook hook) {
@@ -26,14 +56,16 @@ LaunchResult Launch(const LaunchRequest &request) {
     FsRedirectionOff redirection(request.suspendRedirection);
     LaunchResult result;
     if (request.direct) {
-        std::wstring commandLine = QuoteArgument(request.file);
+        const std::wstring program = DirectProgramPath(request.file);
+        std::wstring commandLine = L"\"" + program + L"\"";
         if (!request.parameters.empty()) commandLine += L" " + request.parameters;
         STARTUPINFOW startup{sizeof(startup)};
         startup.dwFlags = STARTF_USESHOWWINDOW;
         startup.wShowWindow = static_cast<WORD>(request.show);
         PROCESS_INFORMATION process{};
-        if (request.file.empty() || !CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                                    OrNull(request.directory), &startup, &process)) {
+        if (program.empty() || program.find(L'"') != std::wstring::npos ||
+            !CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            OrNull(request.directory), &startup, &process)) {
             const DWORD error = GetLastError();
             result.code = error > 0 && error <= 32 ? static_cast<INT_PTR>(error) : SE_ERR_FNF;
             return result;
@@ -98,14 +130,11 @@ std::wstring QuoteArgument(const std::wstring &argument) {
 }
 
 std::wstring SystemProgramPath(const std::wstring &fileName) {
-    wchar_t folder[MAX_PATH];
-    UINT cch = GetSystemDirectoryW(folder, MAX_PATH);
-    const std::wstring system =
-        (cch > 0 && cch < MAX_PATH ? std::wstring(folder, cch) : L"C:\\Windows\\System32") + L"\\" + fileName;
+    const std::wstring systemFolder = FolderText(GetSystemDirectoryW);
+    const std::wstring system = (systemFolder.empty() ? L"C:\\Windows\\System32" : systemFolder) + L"\\" + fileName;
     if (PathExists(system)) return system;
-    cch = GetWindowsDirectoryW(folder, MAX_PATH);
-    if (cch > 0 && cch < MAX_PATH) {
-        const std::wstring windows = std::wstring(folder, cch) + L"\\" + fileName;
+    if (const std::wstring windowsFolder = FolderText(GetWindowsDirectoryW); !windowsFolder.empty()) {
+        const std::wstring windows = windowsFolder + L"\\" + fileName;
         if (PathExists(windows)) return windows;
     }
     return system;

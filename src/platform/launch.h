@@ -16,8 +16,11 @@ struct LaunchRequest {
     int show = SW_SHOWNORMAL;
     bool suspendRedirection = false; // turn off 32-bit file-system redirection around the call
     bool extended = false;           // ShellExecuteExW with the process handle and item-list verbs
-    // CreateProcessW of the program `file` (quoted, so its blanks never split it) with `parameters` as they
-    // stand, no shell in between; with the process handle. For command lines kept by other programs.
+    // CreateProcessW of the program `file` as its own application name (a name without a folder is looked
+    // for in the system folder, the Windows folder and the search path, ".exe" added when it has no
+    // extension), so that nothing in the line can ever start another program; the line holds the program
+    // quoted and `parameters` as they stand, no shell in between; with the process handle. For command lines
+    // kept by other programs.
     bool direct = false;
 };
 

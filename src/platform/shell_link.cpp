@@ -1,4 +1,6 @@
 #include "platform/shell_link.h"
+#include "platform/handles.h"
+#include <cstring>
 #include <shlobj.h>
 
 namespace nv {
@@ -55,6 +57,21 @@ bool Shortcut::SaveAs(const std::wstring &path) const {
     ComPtr<IPersistFile> file;
     if (FAILED(link_->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(file.put())))) return false;
     return SUCCEEDED(file->Save(path.c_str(), TRUE)) && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+int StoredShowCommand(const std::wstring &path) {
+    // The header: its size (0x4C) first, the show command at offset 60.
+    constexpr DWORD kHeaderSize = 0x4C, kShowOffset = 60;
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    BYTE header[kHeaderSize] = {};
+    DWORD cb = 0;
+    if (!file || !ReadFile(file.get(), header, kHeaderSize, &cb, nullptr) || cb != kHeaderSize) return SW_SHOWNORMAL;
+    DWORD size = 0, show = 0;
+    memcpy(&size, header, sizeof(size));
+    memcpy(&show, header + kShowOffset, sizeof(show));
+    if (size != kHeaderSize) return SW_SHOWNORMAL;
+    return static_cast<int>(show);
 }
 
 bool WriteShortcut(const std::wstring &path, const std::wstring &target, const std::wstring &arguments,

@@ -60,6 +60,10 @@ private:
     ComPtr<IShellLinkW> link_;
 };
 
+// The window state a shortcut file stores (the show command of its header, SW_SHOWNORMAL when the file
+// holds none it can read). Read from the file itself: some platforms' link objects do not load it.
+int StoredShowCommand(const std::wstring &path);
+
 // Writes a new shortcut file at `path` (never over a file that is there) to `target` with its arguments and
 // a description. False when nothing was written.
 bool WriteShortcut(const std::wstring &path, const std::wstring &target, const std::wstring &arguments,

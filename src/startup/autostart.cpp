@@ -321,9 +321,11 @@ AutostartChange SetAutostartEnabled(AutostartRow &row, bool enable) {
 UndoOutcome DeleteAutostartEntry(const AutostartRow &row, UndoSet &set) {
     if (row.kind == AutostartKind::None || row.item.find(L'\0') != std::wstring::npos || row.key.empty())
         return UndoOutcome::Failed;
+    // The place the entry was listed from (Run, RunOnce, a twin ...) is Windows' own key: it stays, emptied
+    // or not.
     if (row.kind == AutostartKind::Value)
-        return RemoveValueWithUndo(row.root, row.key, row.item, L"Startup", 0, true, set);
-    return RemoveKeyTreeWithUndo(row.root, row.key + L"\\" + row.item, L"Startup", 0, true, set);
+        return RemoveValueWithUndo(row.root, row.key, row.item, L"Startup", 0, true, set, false);
+    return RemoveKeyTreeWithUndo(row.root, row.key + L"\\" + row.item, L"Startup", 0, true, set, false);
 }
 
 } // namespace nv

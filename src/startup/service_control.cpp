@@ -168,16 +168,18 @@ ServiceOutcome InstallServiceProgram(const std::wstring &programPath) {
 }
 
 ServiceOutcome SetServiceStartType(const std::wstring &name, DWORD startType) {
+    // Every failure is told, and the list is read again so that it shows the start type the service has.
+    const ServiceOutcome failed{197, false, true};
     UniqueService manager = OpenManager();
-    if (!manager) return {};
+    if (!manager) return failed;
     SC_LOCK lock = LockServiceDatabase(manager.get());
-    // Someone else holds the database: nothing is changed and nothing told.
-    if (!lock && GetLastError() == ERROR_SERVICE_DATABASE_LOCKED) return {};
-    ServiceOutcome outcome;
+    // Someone else holds the database: nothing is changed.
+    if (!lock && GetLastError() == ERROR_SERVICE_DATABASE_LOCKED) return failed;
+    ServiceOutcome outcome = failed;
     if (UniqueService service{OpenServiceW(manager.get(), name.c_str(), SERVICE_CHANGE_CONFIG)}) {
         if (ChangeServiceConfigW(service.get(), SERVICE_NO_CHANGE, startType, SERVICE_NO_CHANGE, nullptr, nullptr,
                                  nullptr, nullptr, nullptr, nullptr, nullptr))
-            outcome.changed = true;
+            outcome = {0, true, true};
     } else {
         outcome.textKey = 133;
     }

@@ -1,5 +1,6 @@
 #include "startup/startup_entries.h"
 #include "platform/files.h"
+#include "platform/launch.h"
 #include "platform/registry.h"
 #include "platform/shell_link.h"
 #include <cwctype>
@@ -33,6 +34,11 @@ bool EnsureFolder(const std::wstring &folder) {
     return !Exists(folder) && CreateDirectoryW(folder.c_str(), nullptr);
 }
 
+bool IsLink(const std::wstring &path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 // The twin folder goes once it is empty; a link is never removed (it may lead anywhere).
 void RemoveTwinIfEmpty(const StartupPlace &place) {
     if (place.folder.empty()) return;
@@ -47,6 +53,17 @@ void RemoveTwinIfEmpty(const StartupPlace &place) {
 std::wstring FolderOf(const StartupPlace &place, bool enabled) {
     return enabled ? place.folder : TwinName(place.folder);
 }
+
+// The folder an entry goes to, made when missing. A twin that is a link leads to another folder (the
+// all-users Startup folder, say, where a "disabled" entry would start for everyone): it is never made,
+// entered or moved through.
+EntryChange ReadyFolder(const StartupPlace &place, bool enabled, std::wstring &folder) {
+    if (place.folder.empty()) return EntryChange::Failed;
+    folder = FolderOf(place, enabled);
+    if (!enabled && IsLink(folder)) return EntryChange::TwinIsLink;
+    return EnsureFolder(folder) ? EntryChange::Done : EntryChange::Failed;
+}
+
 std::wstring KeyOf(const StartupPlace &place, bool enabled) {
     return enabled ? place.key : TwinName(place.key);
 }
@@ -58,6 +75,7 @@ std::wstring LineOf(const StartupPlace &place, bool enabled) {
 // (a link would take its target along).
 EntryChange ListedFile(const StartupPlace &place, const StartupEntry &entry, std::wstring &path) {
     if (place.folder.empty() || !IsPlainFileName(entry.name)) return EntryChange::Failed;
+    if (!entry.enabled && IsLink(TwinName(place.folder))) return EntryChange::TwinIsLink;
     path = FolderOf(place, entry.enabled) + L"\\" + entry.name;
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return EntryChange::Missing;
@@ -107,6 +125,31 @@ SplitCommand Split(const std::wstring &command) {
     return {text, L""};
 }
 
+// The command line a shortcut stands for where only a command can be kept (a Run value, a win.ini word):
+// its target, quoted when it has a blank or arguments follow, then its arguments as stored. A shortcut whose
+// working folder, hot key or window state would be lost, or that names no file, cannot be carried.
+EntryChange ShortcutCommand(const std::wstring &path, std::wstring &command) {
+    ShellLinkScope com;
+    Shortcut shortcut;
+    // A file named ".lnk" that is no shortcut is moved by its own name, as any other file.
+    if (!shortcut.Load(path)) return EntryChange::Done;
+    const std::wstring target = shortcut.Target();
+    std::wstring folder(MAX_PATH, L'\0'), arguments(32768, L'\0');
+    WORD hotKey = 0;
+    int show = SW_SHOWNORMAL;
+    if (target.empty() || FAILED(shortcut.Link()->GetWorkingDirectory(folder.data(), MAX_PATH)) ||
+        FAILED(shortcut.Link()->GetArguments(arguments.data(), static_cast<int>(arguments.size()))) ||
+        FAILED(shortcut.Link()->GetHotkey(&hotKey)) || FAILED(shortcut.Link()->GetShowCmd(&show)))
+        return EntryChange::CannotCarry;
+    folder.resize(wcslen(folder.c_str()));
+    arguments.resize(wcslen(arguments.c_str()));
+    if (!folder.empty() || hotKey != 0 || show != SW_SHOWNORMAL || StoredShowCommand(path) != SW_SHOWNORMAL)
+        return EntryChange::CannotCarry;
+    const std::wstring args = Trimmed(arguments);
+    command = args.empty() ? QuoteArgument(target) : L"\"" + target + L"\" " + args;
+    return EntryChange::Done;
+}
+
 EntryChange EditFolderEntry(const StartupPlace &from, const StartupEntry &entry, const StartupPlace &to,
                             const NewEntry &edited, bool sameCommand) {
     std::wstring source;
@@ -117,18 +160,19 @@ EntryChange EditFolderEntry(const StartupPlace &from, const StartupEntry &entry,
     // A plain file ("backup.cmd") has no command of its own to change.
     if (!sameCommand && !isShortcut) return EntryChange::Refused;
     const std::wstring fileName = isShortcut ? ShortcutFileName(edited.name) : edited.name;
-    if (to.folder.empty() || !IsPlainFileName(fileName)) return EntryChange::Failed;
-    const std::wstring folder = FolderOf(to, edited.enabled);
-    if (!EnsureFolder(folder)) return EntryChange::Failed;
+    if (!IsPlainFileName(fileName)) return EntryChange::Failed;
+    std::wstring folder;
+    if (const EntryChange ready = ReadyFolder(to, edited.enabled, folder); ready != EntryChange::Done) return ready;
     const std::wstring target = folder + L"\\" + fileName;
     const bool samePath = EqualsNoCase(target, source);
     if (!samePath && Exists(target)) return EntryChange::NameTaken;
     if (sameCommand) {
         if (!MoveFileExW(source.c_str(), target.c_str(), 0)) return EntryChange::Failed;
     } else {
+        // The command shown is the shortcut's target alone: what the user typed is the whole new command, and
+        // arguments the old one kept out of sight do not stay behind.
         const SplitCommand command = Split(edited.command);
-        if (!shortcut.SetTarget(command.program) ||
-            (!command.arguments.empty() && FAILED(shortcut.Link()->SetArguments(command.arguments.c_str()))))
+        if (!shortcut.SetTarget(command.program) || FAILED(shortcut.Link()->SetArguments(command.arguments.c_str())))
             return EntryChange::Failed;
         // The changed shortcut is written beside the old one first and takes its place after.
         const std::wstring written = samePath ? target + L".new" : target;
@@ -230,8 +274,8 @@ EntryChange MoveEntry(const StartupPlace &place, const StartupEntry &entry, bool
     case LocationKind::Folder: {
         std::wstring source;
         if (const EntryChange listed = ListedFile(place, entry, source); listed != EntryChange::Done) return listed;
-        const std::wstring folder = FolderOf(place, enable);
-        if (!EnsureFolder(folder)) return EntryChange::Failed;
+        std::wstring folder;
+        if (const EntryChange ready = ReadyFolder(place, enable, folder); ready != EntryChange::Done) return ready;
         const std::wstring target = folder + L"\\" + entry.name;
         if (Exists(target)) return EntryChange::NameTaken;
         // A rename within one drive: the file is at its new place the moment it leaves the old one.
@@ -298,9 +342,10 @@ EntryChange CreateEntry(const StartupPlace &place, const NewEntry &entry) {
     switch (place.kind) {
     case LocationKind::Folder: {
         const std::wstring fileName = ShortcutFileName(entry.name);
-        if (place.folder.empty() || !IsPlainFileName(entry.name)) return EntryChange::Failed;
-        const std::wstring folder = FolderOf(place, entry.enabled);
-        if (!EnsureFolder(folder)) return EntryChange::Failed;
+        if (!IsPlainFileName(entry.name)) return EntryChange::Failed;
+        std::wstring folder;
+        if (const EntryChange ready = ReadyFolder(place, entry.enabled, folder); ready != EntryChange::Done)
+            return ready;
         const std::wstring path = folder + L"\\" + fileName;
         if (Exists(path)) return EntryChange::NameTaken;
         const SplitCommand command = Split(entry.command);
@@ -338,11 +383,15 @@ EntryChange EditEntry(const StartupPlace &from, const StartupEntry &entry, const
     if (sameCommand && samePlace && edited.name == entry.name) return EntryChange::Unchanged;
     if (from.kind != to.kind) {
         // Another kind of place: a new entry there, then the old one goes.
+        NewEntry carried = edited;
         if (from.kind == LocationKind::Folder) {
             std::wstring path;
             if (const EntryChange listed = ListedFile(from, entry, path); listed != EntryChange::Done) return listed;
+            if (sameCommand && ContainsNoCase(entry.name, L".lnk"))
+                if (const EntryChange shortcut = ShortcutCommand(path, carried.command); shortcut != EntryChange::Done)
+                    return shortcut;
         }
-        if (const EntryChange created = CreateEntry(to, edited); created != EntryChange::Done) return created;
+        if (const EntryChange created = CreateEntry(to, carried); created != EntryChange::Done) return created;
         const EntryChange deleted = DeleteEntry(from, entry);
         return deleted == EntryChange::Missing ? EntryChange::Done : deleted;
     }

@@ -28,8 +28,12 @@ enum class EntryChange {
     Unchanged, // nothing to do
     Missing,   // the entry is no longer where it was listed
     NameTaken, // the new place holds an entry of that name already: both are kept
-    Refused,   // a new command for a file that is not a shortcut
-    Failed,    // the platform refused; nothing was lost
+    Refused,   // a new command for a file that is not a shortcut, or a command with a blank for win.ini
+    // A shortcut's working folder, hot key or window state, which a Run key or win.ini cannot keep: it stays
+    // where it is
+    CannotCarry,
+    TwinIsLink, // the folder of disabled entries is a link to another place: nothing is moved through it
+    Failed,     // the platform refused; nothing was lost
 };
 
 // Moves the entry from the place it was listed from to the other one (enable: from the twin into the place).
@@ -46,8 +50,10 @@ struct NewEntry {
 // Writes a new entry into the place (or its twin): a shortcut in a folder, a REG_SZ value, a win.ini word.
 EntryChange CreateEntry(const StartupPlace &place, const NewEntry &entry);
 // Changes only what differs from the listed entry: a new place or tick moves it as it is, a new command is
-// set on the loaded shortcut or written as the value's data, a new name renames it. The new entry is written
-// before the old one goes.
+// set on the loaded shortcut (target and arguments, nothing of the old command kept) or written as the
+// value's data, a new name renames it. A shortcut moved to a Run key or win.ini takes its arguments along
+// (its target quoted); one whose working folder, hot key or window state would be lost stays where it is.
+// The new entry is written before the old one goes.
 EntryChange EditEntry(const StartupPlace &from, const StartupEntry &entry, const StartupPlace &to,
                       const NewEntry &edited);
 

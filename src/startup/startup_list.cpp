@@ -230,7 +230,8 @@ std::wstring RowLabel(const StartupEntry &entry) {
 }
 
 struct ApplyResult {
-    std::vector<std::wstring> kept; // names left in place because the other place holds the same name
+    std::vector<std::wstring> kept;   // names left in place because the other place holds the same name
+    std::vector<std::wstring> linked; // names left in place because the twin folder is a link
     bool failed = false;
 };
 
@@ -247,6 +248,7 @@ ApplyResult ApplyRows() {
         switch (MoveEntry(PlaceOf(entry.location), entry, ticked)) {
         case EntryChange::Done: entry.enabled = ticked; break;
         case EntryChange::NameTaken: result.kept.push_back(RowLabel(entry)); break;
+        case EntryChange::TwinIsLink: result.linked.push_back(RowLabel(entry)); break;
         case EntryChange::Failed: result.failed = true; break;
         default: break;
         }
@@ -255,11 +257,12 @@ ApplyResult ApplyRows() {
 }
 
 void TellApplyResult(const ApplyResult &result) {
-    if (!result.kept.empty()) {
-        std::wstring names;
-        for (const std::wstring &name : result.kept)
-            names += L"\n" + name;
-        Ask(Host().mainWindow, FormatText(LanguageText(L"STRT", 191), {names}), LanguageText(L"STRT", 95),
+    for (const auto &[names, key] : {std::pair{&result.kept, 191}, std::pair{&result.linked, 196}}) {
+        if (names->empty()) continue;
+        std::wstring lines;
+        for (const std::wstring &name : *names)
+            lines += L"\n" + name;
+        Ask(Host().mainWindow, FormatText(LanguageText(L"STRT", key), {lines}), LanguageText(L"STRT", 95),
             MB_OK | MB_ICONWARNING);
     }
     if (result.failed)
@@ -300,8 +303,11 @@ void DeleteSelected() {
     const bool several = items.size() > 1;
     if (several) StartProgress(static_cast<int>(items.size()), true);
     for (int item : items) {
-        if (const StartupEntry *entry = RowEntry(item))
-            if (DeleteEntry(PlaceOf(entry->location), *entry) == EntryChange::Failed) result.failed = true;
+        if (const StartupEntry *entry = RowEntry(item)) switch (DeleteEntry(PlaceOf(entry->location), *entry)) {
+            case EntryChange::TwinIsLink: result.linked.push_back(RowLabel(*entry)); break;
+            case EntryChange::Failed: result.failed = true; break;
+            default: break;
+            }
         if (several) {
             StepProgress();
             Sleep(1);

@@ -81,6 +81,11 @@ std::vector<StartupEntry> ReadFolderEntries(int location, const std::wstring &fo
     ShellLinkScope scope;
     for (const bool enabled : {true, false}) {
         const std::wstring place = enabled ? folder : TwinName(folder);
+        // A twin that is a link holds another folder's files (entries that start for everyone, say): none of
+        // them is a disabled entry of this place.
+        if (const DWORD attributes = GetFileAttributesW(place.c_str());
+            !enabled && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
         ListFolder(
             place,
             [&](const WalkEntry &entry) {

@@ -37,15 +37,19 @@ std::wstring Child() {
     return nvtest::TestBinFolder() + L"\\child_program.exe";
 }
 
-// A folder with blanks in its name holding a copy of the child program, and a planted "Nv.exe" where an
-// unquoted command line split at its first blank would find one.
+// A folder with blanks in its name holding a copy of the child program (and one in a folder whose name has
+// a comma), and a planted "Nv.exe" where an unquoted command line split at its first blank would find one.
+// NVUNINST names the folder for commands with environment strings.
 std::wstring SpacedFolder() {
     static const std::wstring folder = [] {
         const std::wstring root = nvtest::ScratchFolder(L"Nv Uninst");
         CreateDirectoryW((root + L"\\App Dir").c_str(), nullptr);
         CopyFileW(Child().c_str(), (root + L"\\App Dir\\unins.exe").c_str(), FALSE);
+        CreateDirectoryW((root + L"\\Acme Software, Inc").c_str(), nullptr);
+        CopyFileW(Child().c_str(), (root + L"\\Acme Software, Inc\\uninst.exe").c_str(), FALSE);
         nvtest::WriteBytes(root + L"\\App Dir\\notes.txt", "not an image");
         CopyFileW(Child().c_str(), (root.substr(0, root.rfind(L'\\')) + L"\\Nv.exe").c_str(), FALSE);
+        SetEnvironmentVariableW(L"NVUNINST", root.c_str());
         return root;
     }();
     return folder;
@@ -67,6 +71,15 @@ struct Value {
 };
 Value Sz(const wchar_t *name, const std::wstring &text) {
     return {name, REG_SZ, nvtest::SzBytes(text)};
+}
+Value ExpandSz(const wchar_t *name, const std::wstring &text) {
+    return {name, REG_EXPAND_SZ, nvtest::SzBytes(text)};
+}
+// "D:/scratch/Nv Uninst/App Dir/unins.exe": its first word "D:/scratch/Nv" names the planted Nv.exe.
+std::wstring WithSlashes(std::wstring path) {
+    for (wchar_t &c : path)
+        if (c == L'\\') c = L'/';
+    return path;
 }
 
 // Writes an entry "NvFixture <label>" into a source key (made when missing); its path under HKLM.
@@ -164,6 +177,27 @@ TEST_F(FixtureEntries, StateOfEveryKindOfCommandAndOfHostileValues) {
          EntryState::Present,
          L"No name",
          L""},
+        {"a comma in a folder name",
+         {Sz(L"UninstallString", SpacedFolder() + L"\\Acme Software, Inc\\uninst.exe /S")},
+         EntryState::Present,
+         L"No name",
+         L"?"},
+        {"environment strings, target gone",
+         {ExpandSz(L"UninstallString", L"\"%SystemDrive%\\NvGone\\unins.exe\" /S")},
+         EntryState::UninstallerGone,
+         L"No name",
+         L"?"},
+        {"environment strings, target there",
+         {ExpandSz(L"UninstallString", L"%NVUNINST%\\App Dir\\unins.exe /S")},
+         EntryState::Present,
+         L"No name",
+         L"?"},
+        {"binary command, quiet text gone",
+         {{L"UninstallString", REG_BINARY, std::string(6, '\x01')},
+          Sz(L"QuietUninstallString", L"C:\\NvGone\\unins.exe /S")},
+         EntryState::UninstallerGone,
+         L"No name",
+         L"?"},
         {"icon that is no image",
          {Sz(L"UninstallString", L"\"" + Child() + L"\""), Sz(L"DisplayIcon", SpacedFolder() + L"\\App Dir\\notes.txt"),
           Sz(L"EstimatedSize", L"-99999999999999999999")},
@@ -190,6 +224,32 @@ TEST_F(FixtureEntries, StateOfEveryKindOfCommandAndOfHostileValues) {
     EXPECT_EQ(ReadEntry(kNative, L"excluded by a file exclusion").state, EntryState::UninstallerGone);
 }
 
+// A source key deleted while it is read ends that source (asking it again would get the same answer for
+// ever); the next source is still read.
+TEST_F(FixtureEntries, ASourceDeletedDuringTheFillEndsThatSource) {
+    const std::wstring deleted = L"Software\\NorvaneTest\\UninstallFill";
+    DeleteRegKeyTree(HKEY_CURRENT_USER, deleted);
+    for (const wchar_t *name : {L"One", L"Two", L"Three"})
+        ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, deleted + L"\\" + name, KEY_ALL_ACCESS));
+    WriteEntry(kNative, L"After", {Sz(L"DisplayName", L"After")});
+    const std::vector<UninstallSource> sources{{HKEY_CURRENT_USER, deleted}, {HKEY_LOCAL_MACHINE, kNative}};
+    bool afterSeen = false;
+    int asks = 0;
+    ListUninstallEntries(
+        sources, ExclusionSet({}),
+        [&](std::vector<ListedEntry> &&batch, int, bool) {
+            for (ListedEntry &entry : batch) {
+                if (entry.row.keyName == kPrefix + std::wstring(L"After")) afterSeen = true;
+                if (entry.icon) DestroyIcon(entry.icon);
+            }
+            DeleteRegKeyTree(HKEY_CURRENT_USER, deleted);
+        },
+        [&] { return ++asks > 100000; }, 1);
+    EXPECT_LE(asks, 100000) << "the fill kept asking the deleted key";
+    EXPECT_TRUE(afterSeen) << "the next source is read";
+    DeleteRegKeyTree(HKEY_CURRENT_USER, deleted);
+}
+
 TEST(UninstallCommand, BlanksOfAnUnquotedPathNeverStartAShorterProgram) {
     const std::wstring folder = SpacedFolder(), spaced = folder + L"\\App Dir\\unins.exe";
     const std::wstring gone = folder + L"\\Gone Dir\\unins.exe";
@@ -206,6 +266,12 @@ TEST(UninstallCommand, BlanksOfAnUnquotedPathNeverStartAShorterProgram) {
         {"a program found along the path", L"MsiExec.exe /X{12345678-1234-1234-1234-123456789012}", L"MsiExec.exe",
          L"/X{12345678-1234-1234-1234-123456789012}"},
         {"an .exe inside a word", spaced + L".bak /S", spaced + L".bak /S", L""},
+        {"forward slashes", WithSlashes(spaced) + L" /S", spaced, L"/S"},
+        {"forward slashes, the .exe is gone", WithSlashes(gone) + L" /S", gone, L"/S"},
+        {"environment strings, quoted", L"\"%NVUNINST%\\App Dir\\unins.exe\" /S", spaced, L"/S"},
+        {"environment strings, unquoted", L"%NVUNINST%\\App Dir\\unins.exe /S %NVUNINST%", spaced, L"/S " + folder},
+        {"a comma in a folder name", folder + L"\\Acme Software, Inc\\uninst.exe /S",
+         folder + L"\\Acme Software, Inc\\uninst.exe", L"/S"},
         {"quote only", L"\"", L"", L""},
         {"blanks only", L"   ", L"", L""},
     };
@@ -365,6 +431,13 @@ TEST_F(InstalledViewTest, UninstallAsksWarnsAndStartsTheCommandSplit) {
     WriteEntry(kNative, L"Quiet",
                {Sz(L"DisplayName", L"Quiet"), Sz(L"QuietUninstallString", L"\"" + Child() + L"\" /q")});
     WriteEntry(kNative, L"Msi only", {{L"WindowsInstaller", REG_DWORD, std::string(4, '\1')}});
+    const std::wstring comma = SpacedFolder() + L"\\Acme Software, Inc\\uninst.exe";
+    WriteEntry(kNative, L"Slashes", {Sz(L"UninstallString", WithSlashes(spaced) + L" /S")});
+    WriteEntry(kNative, L"Expand", {ExpandSz(L"UninstallString", L"%NVUNINST%\\App Dir\\unins.exe /S")});
+    WriteEntry(kNative, L"Comma", {Sz(L"UninstallString", comma + L" /S")});
+    WriteEntry(kNative, L"Binary",
+               {{L"UninstallString", REG_BINARY, std::string(6, '\x01')},
+                Sz(L"QuietUninstallString", L"\"" + Child() + L"\" /q")});
     const std::wstring vanishing = WriteEntry(kNative, L"Vanishing", {Sz(L"UninstallString", L"\"" + Child() + L"\"")});
     StartWith(L"[SROPTIONS]\r\nConfirm=0\r\n");
     ShowOn(UninstallerPage);
@@ -384,6 +457,10 @@ TEST_F(InstalledViewTest, UninstallAsksWarnsAndStartsTheCommandSplit) {
         {"Confirm on, answered No", L"Spaced", "1", IDNO, 137, L"", L""},
         {"Confirm on, answered Yes", L"Spaced", "1", IDYES, 137, spaced, L"/S"},
         {"only the quiet command", L"Quiet", "0", IDYES, 0, Child(), L"/q"},
+        {"forward slashes, a decoy at the first word", L"Slashes", "0", IDYES, 0, spaced, L"/S"},
+        {"environment strings", L"Expand", "0", IDYES, 0, spaced, L"/S"},
+        {"a comma in a folder name", L"Comma", "0", IDYES, 0, comma, L"/S"},
+        {"a binary command beside a text quiet one", L"Binary", "0", IDYES, 0, Child(), L"/q"},
     };
     for (const Case &c : cases) {
         WriteSettingText(L"SROPTIONS", L"Confirm", std::wstring(c.confirm, c.confirm + 1).c_str());
@@ -476,7 +553,7 @@ TEST_F(InstalledViewTest, TickedEntriesGoIntoOneUndoSetThatBringsThemBackByteFor
     std::vector<std::string> before;
     for (const std::wstring &path : paths)
         before.push_back(nvtest::DumpKeyTree(HKEY_LOCAL_MACHINE, path));
-    StartWith(L"[SROPTIONS]\r\nConfirm=1\r\nUndo=0\r\n");
+    StartWith(L"[SROPTIONS]\r\nConfirm=1\r\nUndo=1\r\n");
     ShowOn(UninstallerPage);
     WaitFilled();
     HWND list = Control(IDC_INSTALLED_LIST);
@@ -499,7 +576,7 @@ TEST_F(InstalledViewTest, TickedEntriesGoIntoOneUndoSetThatBringsThemBackByteFor
     EXPECT_EQ(FixtureRows().size(), 1u) << "only the unticked row stays";
     EXPECT_EQ(nvtest::StatusText(1), FormatText(Lang(118), {std::to_wstring(ListView_GetItemCount(list))}));
 
-    // One set, whatever the Undo option says, numbered 3, 2, 1 from the bottom of the list.
+    // One set, numbered 3, 2, 1 from the bottom of the list.
     const std::vector<regclean::StoredItem> sets = regclean::ListUndoSets();
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0].name.rfind(L"UninstallEntries-", 0), 0u) << testing::PrintToString(sets[0].name);
@@ -530,6 +607,16 @@ TEST_F(InstalledViewTest, TickedEntriesGoIntoOneUndoSetThatBringsThemBackByteFor
     EXPECT_GE(RowOf(L"Del 2"), 0);
     ASSERT_EQ(asked.asked.size(), 2u);
     EXPECT_EQ(asked.asked[1].text.substr(0, 1), L"1");
+
+    // With Undo off the entry goes without an undo entry, as every other registry removal does: the folder
+    // that cannot be written no longer keeps it.
+    WriteSettingText(L"SROPTIONS", L"Undo", L"0");
+    asked.asked.clear();
+    Command(IDC_INSTALLED_DELETE);
+    EXPECT_FALSE(OpenRegKey(HKEY_LOCAL_MACHINE, paths[1], KEY_READ | kView64));
+    EXPECT_EQ(RowOf(L"Del 2"), -1);
+    ASSERT_EQ(asked.asked.size(), 1u) << "only the question";
+    EXPECT_EQ(asked.asked[0].text, FormatText(Lang(133), {L"1"}));
 }
 
 TEST_F(InstalledViewTest, DoubleClickAndMenuCommandsOpenTheEntry) {

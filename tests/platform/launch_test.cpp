@@ -1,5 +1,6 @@
 // Command-line quoting against the platform's own parser, and the answers of real launches.
 #include "platform/launch.h"
+#include "support/test_support.h"
 #include <gtest/gtest.h>
 #include <shellapi.h>
 
@@ -79,6 +80,63 @@ TEST(Launch, TheFormsWithAProcessStartARealProgramAndSeeItEnd) {
         GetExitCodeProcess(result.process.get(), &code);
         EXPECT_EQ(code, 0u) << (direct ? "direct" : "extended");
     }
+}
+
+// A direct start hands the program to the platform as its own application name: a path with forward slashes
+// and blanks starts that program, never the planted one its first word names ("<scratch>/nv" -> nv.exe), and
+// a name without a folder is found in the system folder (".exe" added when it has none), never in the
+// program's own folder.
+TEST(Launch, ADirectStartNeverLetsThePlatformSplitTheProgram) {
+    const std::wstring scratch = nvtest::ScratchFolder(L"launch direct");
+    const std::wstring child = nvtest::TestBinFolder() + L"\\child_program.exe";
+    ASSERT_TRUE(CreateDirectoryW((scratch + L"\\nv dir").c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(CopyFileW(child.c_str(), (scratch + L"\\nv dir\\un.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(child.c_str(), (scratch + L"\\nv.exe").c_str(), FALSE));
+    std::wstring slashed = scratch + L"/nv dir/un.exe";
+    for (wchar_t &c : slashed)
+        if (c == L'\\') c = L'/';
+    const struct {
+        const char *label;
+        std::wstring file, parameters;
+        std::wstring image; // the program that ran (empty: not checked)
+        DWORD exitCode;
+    } cases[] = {
+        {"forward slashes and a blank", slashed, L"uninstall Software\\NorvaneLaunchTestNeverThere",
+         scratch + L"\\nv dir\\un.exe", 0},
+        {"a name found in the system folder", L"cmd.exe", L"/c exit 3", L"", 3},
+        {"a name without its extension", L"cmd", L"/c exit 4", L"", 4},
+    };
+    for (const auto &c : cases) {
+        LaunchRequest request;
+        request.file = c.file;
+        request.parameters = c.parameters;
+        request.direct = true;
+        request.show = SW_HIDE;
+        const LaunchResult result = Launch(request);
+        ASSERT_TRUE(result.started()) << c.label << " code " << result.code;
+        ASSERT_TRUE(result.process) << c.label;
+        if (!c.image.empty()) {
+            wchar_t image[MAX_PATH] = L"";
+            DWORD cch = MAX_PATH;
+            ASSERT_TRUE(QueryFullProcessImageNameW(result.process.get(), 0, image, &cch)) << c.label;
+            std::wstring ran(image, cch);
+            for (wchar_t &ch : ran)
+                if (ch == L'/') ch = L'\\';
+            EXPECT_EQ(CompareStringOrdinal(ran.c_str(), -1, c.image.c_str(), -1, TRUE), CSTR_EQUAL)
+                << c.label << ": ran " << testing::PrintToString(ran);
+        }
+        EXPECT_EQ(WaitForSingleObject(result.process.get(), 20000), WAIT_OBJECT_0) << c.label;
+        DWORD code = 99;
+        GetExitCodeProcess(result.process.get(), &code);
+        EXPECT_EQ(code, c.exitCode) << c.label;
+    }
+    // A name without a folder is never looked for in the program's own folder or the current one.
+    LaunchRequest own;
+    own.file = L"child_program.exe";
+    own.parameters = L"uninstall Software\\NorvaneLaunchTestNeverThere";
+    own.direct = true;
+    own.show = SW_HIDE;
+    EXPECT_FALSE(Launch(own).started()) << "started from the program's own folder";
 }
 
 } // namespace

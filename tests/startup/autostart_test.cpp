@@ -284,10 +284,18 @@ TEST(Autostart, DeletedEntriesComeBackFromTheirUndoSets) {
     const std::string handler = AutostartFixture::Dump(L"NvTest Handler");
     const std::string run = nvtest::DumpKeyTree(HKEY_CURRENT_USER, nvtest::kRunKey);
 
+    {
+        UniqueKey key = OpenRegKey(HKEY_CURRENT_USER, nvtest::kRunKey, KEY_READ);
+        const auto counts = key ? QueryRegKeyCounts(key.get()) : std::nullopt;
+        ASSERT_TRUE(counts && counts->values == 1 && counts->subkeys == 0) << "the Run key holds the fixture's alone";
+    }
+
     UndoSet first = NewUndoSet(L"Startup", undo), second = NewUndoSet(L"Startup", undo);
     EXPECT_EQ(DeleteAutostartEntry(Listed(30, L"NvTest Handler"), first), UndoOutcome::Removed);
     EXPECT_EQ(DeleteAutostartEntry(Listed(0, L"NvTest Run"), second), UndoOutcome::Removed);
     EXPECT_EQ(AutostartFixture::Dump(L"NvTest Handler"), "");
+    // The place itself is Windows' own key: emptied, it stays.
+    EXPECT_TRUE(OpenRegKey(HKEY_CURRENT_USER, nvtest::kRunKey, KEY_READ)) << "the emptied Run key stays";
     EXPECT_EQ(first.name.rfind(L"StartupEntries-", 0), 0u);
     EXPECT_NE(first.folder, second.folder) << "two deletions in one second";
 

@@ -95,6 +95,13 @@ TEST(ServiceControl, InstallStartStopStartTypeAndDeleteTellWhatHappened) {
         {"automatic", [&] { return SetServiceStartType(name, SERVICE_AUTO_START); }, 0, SERVICE_STOPPED,
          SERVICE_AUTO_START},
         {"disabled", [&] { return SetServiceStartType(name, SERVICE_DISABLED); }, 0, SERVICE_STOPPED, SERVICE_DISABLED},
+        {"a start type the service manager refuses: told, and the list read again",
+         [&] {
+             const ServiceOutcome outcome = SetServiceStartType(name, SERVICE_BOOT_START);
+             EXPECT_TRUE(outcome.changed);
+             return outcome;
+         },
+         197, SERVICE_STOPPED, SERVICE_DISABLED},
         {"start a disabled service: manual first", [&] { return StartServiceNamed(name); }, 138, SERVICE_RUNNING,
          SERVICE_DEMAND_START},
         {"delete a running service that stops", [&] { return DeleteServiceNamed(name); }, 128, 0, 0},

@@ -9,6 +9,7 @@
 #include "support/test_support.h"
 #include "support/tree_fixture.h"
 #include <gtest/gtest.h>
+#include <functional>
 #include <set>
 
 using namespace nv;
@@ -464,15 +465,20 @@ TEST(StartupEntries, FolderEntries) {
     StartupEntry fake = entry(L"fake.lnk", true);
     EXPECT_EQ(EditEntry(place, fake, place, {L"fake.lnk", L"C:\\x.exe", true}), EntryChange::Refused);
 
-    // A shortcut's new command is set on the shortcut itself: its arguments stay, no second ".lnk".
+    // A shortcut's new command is set on the shortcut itself, no second ".lnk": the command typed is the
+    // whole command, and the arguments the list never showed ("/min") do not stay behind.
     StartupEntry tool = entry(L"Tool.lnk", true);
-    EXPECT_EQ(EditEntry(place, tool, place, {L"Tool.lnk", root + L"\\targets\\b.exe", true}), EntryChange::Done);
-    Shortcut edited;
-    ASSERT_TRUE(edited.Load(folder + L"\\Tool.lnk"));
-    EXPECT_EQ(edited.Target(), root + L"\\targets\\b.exe");
-    wchar_t arguments[64] = L"";
-    edited.Link()->GetArguments(arguments, 64);
-    EXPECT_STREQ(arguments, L"/min");
+    for (const auto &[command, arguments] : {std::pair<std::wstring, std::wstring>{root + L"\\targets\\b.exe", L""},
+                                             {root + L"\\targets\\a.exe --profile=work", L"--profile=work"}}) {
+        EXPECT_EQ(EditEntry(place, tool, place, {L"Tool.lnk", command, true}), EntryChange::Done);
+        Shortcut edited;
+        ASSERT_TRUE(edited.Load(folder + L"\\Tool.lnk"));
+        EXPECT_EQ(edited.Target(), command.substr(0, command.find(L".exe") + 4));
+        wchar_t stored[64] = L"";
+        edited.Link()->GetArguments(stored, 64);
+        EXPECT_EQ(stored, arguments) << testing::PrintToString(command);
+        tool = entry(L"Tool.lnk", true);
+    }
     EXPECT_FALSE(nvtest::Exists(folder + L"\\Tool.lnk.new"));
     EXPECT_FALSE(nvtest::Exists(folder + L"\\Tool.lnk.lnk"));
 
@@ -491,6 +497,142 @@ TEST(StartupEntries, FolderEntries) {
     EXPECT_EQ(MoveEntry(place, entry(L"Fresh.lnk", true), false), EntryChange::Failed);
     EXPECT_TRUE(nvtest::Exists(folder + L"\\Fresh.lnk"));
     EXPECT_EQ(nvtest::ReadBytes(twin), "a file, not a folder");
+}
+
+// A shortcut moved to a Run key or win.ini takes its arguments along, its target quoted as the platform
+// splits a command, and comes back the same; what only a shortcut can keep (a working folder, a hot key, a
+// window state) or a command with a blank for win.ini keeps it where it is, and nothing is lost.
+TEST(StartupEntries, ShortcutsMovedToOtherPlacesAndBack) {
+    RunPlaces places({2});
+    WinIniLines ini;
+    const std::wstring root = ScratchFor(), folder = root + L"\\Startup";
+    MakeTree(root, {L"Startup\\desktop.ini", L"bin\\tray.exe", L"Program Dir\\tray.exe"});
+    const std::wstring plain = root + L"\\bin\\tray.exe", spaced = root + L"\\Program Dir\\tray.exe";
+    const StartupPlace startup = FolderPlace(folder), run = PlaceOf(2), winIni = PlaceOf(14);
+    ShellLinkScope com;
+    struct Case {
+        const char *label;
+        std::wstring target, arguments;
+        std::function<void(IShellLinkW *)> more; // what else the shortcut holds
+        const StartupPlace *to;
+        EntryChange change;
+        std::wstring command; // at the new place
+    } cases[] = {
+        {"arguments to a Run key",
+         plain,
+         L"/p D:\\report.txt",
+         {},
+         &run,
+         EntryChange::Done,
+         L"\"" + plain + L"\" /p D:\\report.txt"},
+        {"a blank in the target to a Run key", spaced, L"", {}, &run, EntryChange::Done, L"\"" + spaced + L"\""},
+        {"a blank and arguments to a Run key",
+         spaced,
+         L"--minimized --profile=work",
+         {},
+         &run,
+         EntryChange::Done,
+         L"\"" + spaced + L"\" --minimized --profile=work"},
+        {"no arguments to win.ini", plain, L"", {}, &winIni, EntryChange::Done, plain},
+        {"arguments to win.ini", plain, L"/p", {}, &winIni, EntryChange::Refused, L""},
+        {"a working folder", plain, L"/p", [](IShellLinkW *l) { l->SetWorkingDirectory(L"C:\\windows"); }, &run,
+         EntryChange::CannotCarry, L""},
+        {"a hot key", plain, L"", [](IShellLinkW *l) { l->SetHotkey(MAKEWORD('T', HOTKEYF_CONTROL | HOTKEYF_ALT)); },
+         &winIni, EntryChange::CannotCarry, L""},
+        {"maximised", plain, L"", [](IShellLinkW *l) { l->SetShowCmd(SW_SHOWMAXIMIZED); }, &run,
+         EntryChange::CannotCarry, L""},
+    };
+    for (const Case &c : cases) {
+        const std::wstring path = folder + L"\\Tray.lnk";
+        Shortcut made;
+        ASSERT_TRUE(made.Create()) << c.label;
+        made.Link()->SetPath(c.target.c_str());
+        made.Link()->SetArguments(c.arguments.c_str());
+        if (c.more) c.more(made.Link());
+        ASSERT_TRUE(made.SaveAs(path)) << c.label;
+        const std::string bytes = nvtest::ReadBytes(path);
+        const std::vector<StartupEntry> listed = ReadPlace(startup);
+        const StartupEntry *entry = Find(listed, L"Tray.lnk", true);
+        ASSERT_TRUE(entry) << c.label;
+        EXPECT_EQ(entry->command, c.target) << c.label << ": the list shows the target";
+
+        EXPECT_EQ(EditEntry(startup, *entry, *c.to, {L"NvTest Tray", entry->command, true}), c.change) << c.label;
+        if (c.change != EntryChange::Done) {
+            EXPECT_EQ(nvtest::ReadBytes(path), bytes) << c.label << ": the shortcut stays as it was";
+            EXPECT_FALSE(places.Get(2, true, L"NvTest Tray")) << c.label;
+            EXPECT_EQ(ReadWinIniLine(L"run"), L"") << c.label;
+            DeleteFileW(path.c_str());
+            continue;
+        }
+        EXPECT_FALSE(nvtest::Exists(path)) << c.label;
+        const std::vector<StartupEntry> there = ReadPlace(*c.to);
+        const StartupEntry *moved = Find(there, c.to == &run ? L"NvTest Tray" : L"tray.exe", true);
+        ASSERT_TRUE(moved) << c.label;
+        EXPECT_EQ(moved->command, c.command) << c.label;
+
+        // And back into the folder: the same target and arguments.
+        EXPECT_EQ(EditEntry(*c.to, *moved, startup, {L"Tray", moved->command, true}), EntryChange::Done) << c.label;
+        Shortcut back;
+        ASSERT_TRUE(back.Load(path)) << c.label;
+        EXPECT_EQ(back.Target(), c.target) << c.label;
+        wchar_t arguments[128] = L"";
+        back.Link()->GetArguments(arguments, 128);
+        EXPECT_EQ(arguments, c.arguments) << c.label;
+        EXPECT_FALSE(places.Get(2, true, L"NvTest Tray")) << c.label;
+        EXPECT_EQ(ReadWinIniLine(L"run"), L"") << c.label;
+        DeleteFileW(path.c_str());
+    }
+}
+
+// The startup_links fixture: a Startup folder whose twin "Startup-" is a host-made directory link to another
+// folder (as if to the all-users Startup folder). Nothing is made in, listed from, moved into or out of,
+// or deleted through the link; each refusal says why; the linked folder keeps exactly what it held (the
+// fixture's cleanup step checks it byte for byte).
+TEST(StartupEntries, ATwinFolderThatIsALinkIsNeverUsed) {
+    const std::wstring root = nvtest::TestBinFolder().substr(0, 2) + L"\\work\\startup_links";
+    const std::wstring folder = root + L"\\Startup";
+    ASSERT_TRUE(GetFileAttributesW((folder + L"-").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT)
+        << "the startup_links fixture is missing";
+    ASSERT_TRUE(nvtest::Exists(root + L"\\AllUsers\\Everyone.lnk"));
+    const StartupPlace place = FolderPlace(folder);
+    ShellLinkScope com;
+    ASSERT_TRUE(WriteShortcut(folder + L"\\Mine.lnk", root + L"\\AllUsers\\Everyone.lnk", L"", L"Mine"));
+    const std::string mine = nvtest::ReadBytes(folder + L"\\Mine.lnk");
+
+    const std::vector<StartupEntry> listed = ReadPlace(place);
+    ASSERT_EQ(listed.size(), 1u) << "nothing of the linked folder is listed as a disabled entry";
+    const StartupEntry enabled = listed[0];
+    StartupEntry everyone{0, false, L"Everyone.lnk", L"", root + L"\\Startup-\\Everyone.lnk"};
+    const struct {
+        const char *label;
+        std::function<EntryChange()> change;
+    } cases[] = {
+        {"disable", [&] { return MoveEntry(place, enabled, false); }},
+        {"edit unticked",
+         [&] {
+             return EditEntry(place, enabled, place, {L"Mine.lnk", enabled.command, false});
+         }},
+        {"add unticked",
+         [&] {
+             return CreateEntry(place, {L"Fresh", L"C:\\fresh.exe", false});
+         }},
+        {"enable one of the linked folder", [&] { return MoveEntry(place, everyone, true); }},
+        {"edit one of the linked folder",
+         [&] {
+             return EditEntry(place, everyone, place, {L"x.lnk", L"", true});
+         }},
+        {"delete one of the linked folder", [&] { return DeleteEntry(place, everyone); }},
+        {"move one of the linked folder to a Run key",
+         [&] {
+             return EditEntry(place, everyone, PlaceOf(2), {L"NvTest Everyone", L"C:\\x.exe", true});
+         }},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.change(), EntryChange::TwinIsLink) << c.label;
+    EXPECT_EQ(nvtest::ReadBytes(folder + L"\\Mine.lnk"), mine);
+    EXPECT_FALSE(nvtest::Exists(root + L"\\AllUsers\\Mine.lnk"));
+    EXPECT_FALSE(nvtest::Exists(root + L"\\AllUsers\\Fresh.lnk"));
+    DeleteFileW((folder + L"\\Mine.lnk").c_str());
 }
 
 // win.ini lines through the profile functions: words move, are deleted and edited whole, never as a part

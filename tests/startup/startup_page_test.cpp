@@ -19,6 +19,7 @@
 #include "support/tree_fixture.h"
 #include "app/page_host.h"
 #include <commctrl.h>
+#include <functional>
 
 using namespace nv;
 using nvtest::PumpUntil;
@@ -266,6 +267,56 @@ TEST_F(StartupPageTest, EntryDialogAddsAndEdits) {
     EXPECT_FALSE(Value(true, L"NvTest Added"));
     EXPECT_EQ(Value(false, L"NvTest Added")->data, Text(L"C:\\added.exe /q")) << "moved to the twin";
     EXPECT_GE(RowOf(L"NvTest Added", false), 0);
+}
+
+// The entry dialog writes only what the user changed: a command longer than the field's typing limit is
+// shown and kept whole, with its type, when only the tick or the name changes; a new command of any length
+// is written whole.
+TEST_F(StartupPageTest, EntryDialogKeepsALongCommandWhole) {
+    const std::wstring longCommand = L"%SystemRoot%\\" + std::wstring(1500, L'x') + L".exe /q";
+    const std::wstring newCommand = L"C:\\" + std::wstring(2000, L'y') + L".exe";
+    SetValue(true, L"NvTest Expand", REG_EXPAND_SZ, Text(longCommand));
+    StartWith({2});
+    EnterAndWait();
+    struct Case {
+        const char *label;
+        std::function<void(HWND)> change;
+        const wchar_t *name;
+        bool enabled;
+        DWORD type;
+        std::wstring command;
+    } cases[] = {
+        {"only the tick", [](HWND d) { SendDlgItemMessageW(d, IDC_SUENTRY_ENABLED, BM_SETCHECK, BST_UNCHECKED, 0); },
+         L"NvTest Expand", false, REG_EXPAND_SZ, longCommand},
+        {"only the name", [](HWND d) { SetDlgItemTextW(d, IDC_SUENTRY_NAME, L"NvTest Both"); }, L"NvTest Both", false,
+         REG_EXPAND_SZ, longCommand},
+        {"a new command", [&](HWND d) { SetDlgItemTextW(d, IDC_SUENTRY_COMMAND, newCommand.c_str()); }, L"NvTest Both",
+         false, REG_EXPAND_SZ, newCommand},
+    };
+    const wchar_t *listed = L"NvTest Expand";
+    bool ticked = true;
+    std::wstring shown = longCommand;
+    for (const Case &c : cases) {
+        const int row = RowOf(listed, ticked);
+        ASSERT_GE(row, 0) << c.label;
+        Select(row);
+        nvtest::RunModal([&] { Command(IDC_STARTUP_EDIT); },
+                         [&](HWND dialog) {
+                             EXPECT_EQ(nvtest::ItemText(dialog, IDC_SUENTRY_COMMAND), shown) << c.label;
+                             c.change(dialog);
+                             nvtest::Press(dialog, IDOK);
+                         });
+        if (std::wstring(listed) != c.name || ticked != c.enabled)
+            EXPECT_FALSE(Value(ticked, listed)) << c.label << ": the old entry went";
+        const std::optional<RegValue> value = Value(c.enabled, c.name);
+        ASSERT_TRUE(value) << c.label;
+        EXPECT_EQ(value->type, c.type) << c.label;
+        EXPECT_EQ(value->data, Text(c.command)) << c.label;
+        listed = c.name;
+        ticked = c.enabled;
+        shown = c.command;
+    }
+    EXPECT_TRUE(asked_.empty());
 }
 
 // With a language whose location texts differ, rows show those texts and apply still finds their places.
