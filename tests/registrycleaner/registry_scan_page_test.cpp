@@ -75,10 +75,26 @@ protected:
         PageSwitch(RegistryPage);
         TabCtrl_SetCurFocus(Control(IDC_REG_TABS), 0);
     }
+    // The software keys tab over three fixture keys: Vendor\\ToolA and Vendor\\ToolB in the machine place,
+    // Other\\Thing in the user place; the program started and the tab shown once it is listed.
+    void ShowSoftwareTab() {
+        const std::wstring base = key_->path();
+        places_ = {{{HKEY_CURRENT_USER, base + L"\\M", L"SoftHKLM"},
+                    {HKEY_CURRENT_USER, base + L"\\U", L"SoftHKCU"},
+                    {HKEY_CURRENT_USER, base + L"\\D", L"SoftHKUS"}}};
+        for (const wchar_t *sub : {L"\\M\\Vendor\\ToolA", L"\\M\\Vendor\\ToolB", L"\\U\\Other\\Thing"})
+            CreateRegKey(HKEY_CURRENT_USER, base + sub, KEY_ALL_ACCESS);
+        regclean::SetSoftwarePlaces(&places_);
+        Start(OnlyMethods1And7());
+        ASSERT_TRUE(PumpUntil([] { return !regclean::SoftwareTabBusy(); }));
+        PageSwitch(RegistryPage);
+        TabCtrl_SetCurFocus(Control(IDC_REG_TABS), 1);
+    }
 
     std::unique_ptr<nvtest::ScratchKey> key_;
     std::wstring folder_;
     RegistryLocations loc_;
+    regclean::SoftwarePlaces places_;
 };
 
 TEST_F(RegistryScanPageTest, MethodTicksComeFromTheSettingsAndAreStoredWhileIdle) {
@@ -346,16 +362,7 @@ TEST_F(RegistryScanPageTest, SearchTabListsHitsOpensThemAndDeletesThemWithUndo) 
 // "SoftwareEntries-" undo set.
 TEST_F(RegistryScanPageTest, SoftwareTabListsFindsAndDeletesTickedKeys) {
     const std::wstring base = key_->path();
-    regclean::SoftwarePlaces places{{{HKEY_CURRENT_USER, base + L"\\M", L"SoftHKLM"},
-                                     {HKEY_CURRENT_USER, base + L"\\U", L"SoftHKCU"},
-                                     {HKEY_CURRENT_USER, base + L"\\D", L"SoftHKUS"}}};
-    for (const wchar_t *sub : {L"\\M\\Vendor\\ToolA", L"\\M\\Vendor\\ToolB", L"\\U\\Other\\Thing"})
-        CreateRegKey(HKEY_CURRENT_USER, base + sub, KEY_ALL_ACCESS);
-    regclean::SetSoftwarePlaces(&places);
-    Start(OnlyMethods1And7());
-    ASSERT_TRUE(PumpUntil([] { return !regclean::SoftwareTabBusy(); }));
-    PageSwitch(RegistryPage);
-    TabCtrl_SetCurFocus(Control(IDC_REG_TABS), 1);
+    ASSERT_NO_FATAL_FAILURE(ShowSoftwareTab());
     HWND list = Control(IDC_REG_SOFTWARE);
     EXPECT_TRUE(IsWindowVisible(list));
     ASSERT_EQ(ListView_GetItemCount(list), 3);
@@ -396,16 +403,7 @@ TEST_F(RegistryScanPageTest, SoftwareTabListsFindsAndDeletesTickedKeys) {
 // user selected; the rows that stay keep finding their own keys.
 TEST_F(RegistryScanPageTest, SortedSoftwareListActsOnTheRowsTheUserSees) {
     const std::wstring base = key_->path();
-    regclean::SoftwarePlaces places{{{HKEY_CURRENT_USER, base + L"\\M", L"SoftHKLM"},
-                                     {HKEY_CURRENT_USER, base + L"\\U", L"SoftHKCU"},
-                                     {HKEY_CURRENT_USER, base + L"\\D", L"SoftHKUS"}}};
-    for (const wchar_t *sub : {L"\\M\\Vendor\\ToolA", L"\\M\\Vendor\\ToolB", L"\\U\\Other\\Thing"})
-        CreateRegKey(HKEY_CURRENT_USER, base + sub, KEY_ALL_ACCESS);
-    regclean::SetSoftwarePlaces(&places);
-    Start(OnlyMethods1And7());
-    ASSERT_TRUE(PumpUntil([] { return !regclean::SoftwareTabBusy(); }));
-    PageSwitch(RegistryPage);
-    TabCtrl_SetCurFocus(Control(IDC_REG_TABS), 1);
+    ASSERT_NO_FATAL_FAILURE(ShowSoftwareTab());
     HWND list = Control(IDC_REG_SOFTWARE);
     ASSERT_EQ(ListView_GetItemCount(list), 3);
     ASSERT_EQ(Cell(list, 2, 1), L"ToolB") << "filled in key order";
