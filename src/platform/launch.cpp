@@ -1,6 +1,8 @@
 #include "platform/launch.h"
 #include "platform/files.h"
 #include <shellapi.h>
+#include <algorithm>
+#include <vector>
 
 namespace nv {
 
@@ -22,8 +24,8 @@ std::wstring FolderText(UINT(WINAPI *query)(LPWSTR, UINT)) {
 }
 
 // The program a direct start names, as an application name: a path as it stands; a bare name ("MsiExec.exe")
-// from the system folder, the Windows folder or the search path (the program's current folder is never
-// searched), else as it stands, so that the start fails.
+// from the system folder, the Windows folder or the full folders of the search path; nothing when it is in none
+// of them (given to the platform as it stands, a bare name would be looked for in the current folder).
 std::wstring DirectProgramPath(const std::wstring &file) {
     if (file.empty() || file.find_first_of(L"\\/:") != std::wstring::npos) return file;
     std::wstring path;
@@ -31,16 +33,25 @@ std::wstring DirectProgramPath(const std::wstring &file) {
         path.resize(cch);
         path.resize(GetEnvironmentVariableW(L"PATH", path.data(), cch));
     }
-    // An empty entry would stand for the current folder.
+    // Only full folder paths: an empty or relative entry of the search path stands for the current folder.
+    std::vector<std::wstring> entries{FolderText(GetSystemDirectoryW), FolderText(GetWindowsDirectoryW)};
+    for (size_t start = 0; start <= path.size();) {
+        const size_t end = std::min(path.find(L';', start), path.size());
+        entries.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
     std::wstring folders;
-    for (const std::wstring &folder : {FolderText(GetSystemDirectoryW), FolderText(GetWindowsDirectoryW), path})
-        if (!folder.empty()) folders += (folders.empty() ? L"" : L";") + folder;
-    if (folders.empty()) return file;
+    for (const std::wstring &folder : entries) {
+        const bool full = folder.size() >= 3 &&
+                          ((folder[1] == L':' && folder[2] == L'\\') || (folder[0] == L'\\' && folder[1] == L'\\'));
+        if (full && folder.find(L'"') == std::wstring::npos) folders += (folders.empty() ? L"" : L";") + folder;
+    }
+    if (folders.empty()) return {};
     const DWORD cch = SearchPathW(folders.c_str(), file.c_str(), L".exe", 0, nullptr, nullptr);
-    if (cch == 0) return file;
+    if (cch == 0) return {};
     std::wstring found(cch, L'\0');
     const DWORD written = SearchPathW(folders.c_str(), file.c_str(), L".exe", cch, found.data(), nullptr);
-    if (written == 0 || written >= cch) return file;
+    if (written == 0 || written >= cch) return {};
     found.resize(written);
     return found;
 }

@@ -137,6 +137,16 @@ TEST(Launch, ADirectStartNeverLetsThePlatformSplitTheProgram) {
     own.direct = true;
     own.show = SW_HIDE;
     EXPECT_FALSE(Launch(own).started()) << "started from the program's own folder";
+    // Nor through an empty or relative entry of the search path, with the current folder holding it.
+    wchar_t savedPath[32767] = L"", savedFolder[MAX_PATH] = L"";
+    GetEnvironmentVariableW(L"PATH", savedPath, 32767);
+    GetCurrentDirectoryW(MAX_PATH, savedFolder);
+    ASSERT_TRUE(SetCurrentDirectoryW(nvtest::TestBinFolder().c_str()));
+    SetEnvironmentVariableW(L"PATH", (L".;;bin;" + std::wstring(savedPath)).c_str());
+    const bool startedThroughPath = Launch(own).started();
+    SetEnvironmentVariableW(L"PATH", savedPath);
+    SetCurrentDirectoryW(savedFolder);
+    EXPECT_FALSE(startedThroughPath) << "started through a relative entry of the search path";
 }
 
 } // namespace
