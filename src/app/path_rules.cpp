@@ -223,10 +223,10 @@ bool IsReferenceMissing(std::wstring_view original, std::wstring_view cut, PathP
         if (c != L'"') whole += c;
     if (!whole.empty() && whole[0] == L'@') whole.erase(0, 1);
     // Every other reading of the text must fail to name a file: the whole text, and each part that ends at a
-    // blank, as the system tries an unquoted command line (with ".exe" added). A folder on the way ("C:\Program
+    // blank, as the system tries an unquoted command line (each also with ".exe" added). A folder on the way ("C:\Program
     // Files" of "C:\Program Files (x86)\Gone\app.exe") is no program.
     if (whole.empty()) return true;
-    if (probes.IsFile(whole)) return false;
+    if (probes.IsFile(whole) || probes.IsFile(whole + L".exe")) return false;
     for (size_t blank = whole.find(L' '); blank != std::wstring::npos; blank = whole.find(L' ', blank + 1)) {
         const std::wstring part = whole.substr(0, blank);
         if (part.empty()) continue;

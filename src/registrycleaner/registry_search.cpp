@@ -159,11 +159,21 @@ bool IsProtectedClassesKey(const std::vector<std::wstring_view> &parts, size_t f
     return parts.size() <= from + 1;
 }
 
-// Below a user's hive (HKEY_CURRENT_USER, HKU\<SID>): the hive, its first level, and the user's classes.
+// Below a user's hive (HKEY_CURRENT_USER, HKU\<SID>): the hive, its first level, the user's classes (in both
+// views) and the user's Microsoft and Policies keys.
 bool IsProtectedUserKey(const std::vector<std::wstring_view> &parts, size_t from) {
     if (parts.size() <= from + 1) return true;
-    if (IsPart(parts, from, L"Software") && IsPart(parts, from + 1, L"Classes"))
-        return IsProtectedClassesKey(parts, from + 2);
+    if (!IsPart(parts, from, L"Software")) return false;
+    size_t at = from + 1;
+    if (IsPart(parts, at, L"Wow6432Node")) {
+        if (parts.size() == at + 1) return true;
+        ++at;
+    }
+    if (IsPart(parts, at, L"Classes")) return IsProtectedClassesKey(parts, at + 1);
+    // The user's Windows settings and policies: Microsoft and Policies and their first level, as below the
+    // machine's SOFTWARE. Other vendors' keys stay deletable: removing a gone program's leftovers is what a
+    // search is for.
+    if (IsPart(parts, at, L"Microsoft") || IsPart(parts, at, L"Policies")) return parts.size() <= at + 2;
     return false;
 }
 

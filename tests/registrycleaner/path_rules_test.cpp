@@ -162,6 +162,8 @@ TEST_F(PathFiles, ReferenceIsResolvedAsTheSystemResolvesACommandLine) {
         {"truly gone, quoted", L"\"" + root_ + L"\\gone.exe\" -x", true},
         // Programs of no extension the cut knows: the cut keeps the arguments, the part before them counts.
         {"cmd with an argument", root_ + L"\\Tools\\sync.cmd --silent", false},
+        {"a program named without its .exe", root_ + L"\\here", false},
+        {"a program named without its .exe, quoted", L"\"" + root_ + L"\\here\"", false},
         {"bat with a placeholder", root_ + L"\\Tools\\run.bat %1", false},
         {"vbs with an argument", root_ + L"\\Tools\\script.vbs arg", false},
         {"ps1 with arguments", root_ + L"\\Tools\\tool.ps1 -NoLogo -File x", false},
