@@ -1,4 +1,5 @@
 #include "registrycleaner/registry_fix.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 #include "app/settings.h"
 #include "app/text_format.h"
@@ -16,12 +17,15 @@ const wchar_t *ScanUndoTag(HKEY root) {
 namespace {
 
 // The entry read again just before its removal: one that is no longer what the scan saw (a value pointing
-// elsewhere now, an empty key that gained a subkey) is left alone. One that cannot be read now goes on to
-// the removal, which tells whether it is gone or refused.
+// elsewhere now, an empty key that gained a subkey, a missing file that is there again) is left alone. One that cannot
+// be read now goes on to the removal, which tells whether it is gone or refused.
 bool ChangedSinceScan(HKEY root, std::wstring path, const RegistryFinding &finding) {
     if (!finding.seen) return false;
     while (!path.empty() && path.back() == L'\\')
         path.pop_back();
+    // A finding names a file only because the file was missing: one that is there again is no longer a finding.
+    const std::wstring &data = finding.data;
+    if (data.size() > 3 && data[1] == L':' && data[2] == L'\\' && PathExists(data)) return true;
     std::optional<unsigned long long> now;
     if (finding.wholeKey) {
         now = RegTreeDigest(root, path);

@@ -323,28 +323,33 @@ TEST_F(FamilyTest, EmptyKeysFileTypesFontsUninstallAppPaths) {
     EXPECT_EQ(texts, expected);
 }
 
-// Each finding is read again just before its removal: one that changed since the scan stays.
+// Each finding is read again just before its removal: one that changed since the scan stays, and so does one
+// whose missing file is there again.
 TEST_F(FamilyTest, AFixLeavesWhatChangedSinceTheScan) {
     const HKEY cu = HKEY_CURRENT_USER;
     SetText(cu, base_ + L"Walk\\", L"repointed", folder_ + L"\\gone.exe");
     SetText(cu, base_ + L"Walk\\", L"unchanged", folder_ + L"\\gone2.exe");
+    SetText(cu, base_ + L"Walk\\", L"returned", folder_ + L"\\back.exe");
     MakeKey(base_ + L"Soft\\Filled");
     MakeKey(base_ + L"Soft\\Empty");
     const std::vector<RegistryFinding> found = Scan({ValueDataFamily, EmptyKeyFamily});
-    ASSERT_EQ(found.size(), 4u);
+    ASSERT_EQ(found.size(), 5u);
     SetText(cu, base_ + L"Walk\\", L"repointed", folder_ + L"\\here.exe");
+    nvtest::WriteBytes(folder_ + L"\\back.exe", "x"); // the missing file is there again, the value unchanged
     SetText(cu, base_ + L"Soft\\Filled\\Sub", L"v", L"new");
 
     UndoSet set = NewUndoSet(L"Invalid", folder_ + L"\\undo");
     const std::vector<UndoOutcome> outcomes = FixRegistryFindings(found, false, set);
     ASSERT_EQ(outcomes.size(), found.size());
     for (size_t i = 0; i < found.size(); ++i) {
-        const bool changed = found[i].value == L"repointed" || found[i].key.ends_with(L"\\Filled");
+        const bool changed =
+            found[i].value == L"repointed" || found[i].value == L"returned" || found[i].key.ends_with(L"\\Filled");
         EXPECT_EQ(outcomes[i], changed ? UndoOutcome::Changed : UndoOutcome::Removed)
             << testing::PrintToString(found[i].key + L"|" + found[i].value);
     }
     UniqueKey walk = OpenRegKey(cu, base_ + L"Walk", KEY_READ);
     EXPECT_TRUE(ReadRegText(walk.get(), L"repointed"));
+    EXPECT_TRUE(ReadRegText(walk.get(), L"returned"));
     EXPECT_FALSE(ReadRegText(walk.get(), L"unchanged"));
     EXPECT_TRUE(OpenRegKey(cu, base_ + L"Soft\\Filled\\Sub", KEY_READ));
     EXPECT_FALSE(OpenRegKey(cu, base_ + L"Soft\\Empty", KEY_READ));
