@@ -195,7 +195,8 @@ UndoOutcome RemoveKeyTreeWithUndo(HKEY hive, const std::wstring &path, const std
     {
         // A key that is there but cannot be read is refused, never taken for gone.
         LSTATUS opened = ERROR_SUCCESS;
-        if (!OpenRegKey(hive, keyPath, KEY_READ | kView64, opened))
+        // The key itself: a link to a key that is not there is still a key to remove.
+        if (!OpenRegKeyItself(hive, keyPath, KEY_READ | kView64, &opened))
             return opened == ERROR_FILE_NOT_FOUND ? UndoOutcome::Missing : UndoOutcome::Unreadable;
     }
     std::vector<std::wstring> keys;

@@ -253,6 +253,7 @@ TEST_F(RegistryUndoTest, ALinkIsRemovedItselfAndComesBackAsALink) {
         }
         ASSERT_TRUE(CreateRegLink(HKEY_CURRENT_USER, Path(L"tree\\lnk"), targetName));
         ASSERT_TRUE(CreateRegLink(HKEY_CURRENT_USER, Path(L"alone"), targetName));
+        ASSERT_TRUE(CreateRegLink(HKEY_CURRENT_USER, Path(L"dangling"), targetName + L"Nowhere"));
         UniqueKey through = OpenRegKey(HKEY_CURRENT_USER, Path(L"tree\\lnk\\sub"), KEY_READ);
         ASSERT_EQ(ReadRegText(through.get(), L"t").value_or(L""), L"target's") << "the link leads to the target";
         through.reset();
@@ -264,11 +265,15 @@ TEST_F(RegistryUndoTest, ALinkIsRemovedItselfAndComesBackAsALink) {
                   UndoOutcome::Removed);
         EXPECT_FALSE(OpenRegKeyItself(HKEY_CURRENT_USER, Path(L"tree"), KEY_READ));
         EXPECT_FALSE(OpenRegKeyItself(HKEY_CURRENT_USER, Path(L"alone"), KEY_READ));
+        // A link to a key that is not there is there itself: removed, not taken for gone.
+        EXPECT_EQ(RemoveKeyTreeWithUndo(HKEY_CURRENT_USER, Path(L"dangling"), L"ScanHKCU", 2, withUndo, set),
+                  UndoOutcome::Removed);
+        EXPECT_FALSE(OpenRegKeyItself(HKEY_CURRENT_USER, Path(L"dangling"), KEY_READ));
         EXPECT_EQ(nvtest::DumpKeyTree(HKEY_CURRENT_USER, target.path()), targetBefore) << "the target is untouched";
         if (!withUndo) continue;
 
         const regclean::RestoreOutcome restored = regclean::RestoreUndoSet(set.name, nullptr);
-        EXPECT_EQ(restored.files, 2u);
+        EXPECT_EQ(restored.files, 3u);
         EXPECT_TRUE(restored.failed.empty());
         EXPECT_EQ(ReadRegLinkTarget(HKEY_CURRENT_USER, Path(L"tree\\lnk")).value_or(L""), targetName);
         EXPECT_EQ(ReadRegLinkTarget(HKEY_CURRENT_USER, Path(L"alone")).value_or(L""), targetName);
@@ -279,6 +284,7 @@ TEST_F(RegistryUndoTest, ALinkIsRemovedItselfAndComesBackAsALink) {
     }
     DeleteRegKeyTree(HKEY_CURRENT_USER, Path(L"tree"));
     DeleteRegKeyTree(HKEY_CURRENT_USER, Path(L"alone"));
+    DeleteRegKeyTree(HKEY_CURRENT_USER, Path(L"dangling"));
 }
 
 // A value's undo entry holds that value alone: a sibling that no file can carry does not stop the removal,
