@@ -221,9 +221,11 @@ UninstallLaunch SplitExpanded(const std::wstring &text) {
 } // namespace
 
 UninstallLaunch SplitUninstallCommand(const std::wstring &command) {
-    const size_t start = command.find_first_not_of(L" \t");
+    // Blanks are passed over after the expansion: a variable that expands to nothing may stand first.
+    const std::wstring expanded = ExpandEnvironmentText(command);
+    const size_t start = expanded.find_first_not_of(L" \t");
     if (start == std::wstring::npos) return {};
-    return SplitExpanded(ExpandEnvironmentText(command.substr(start)));
+    return SplitExpanded(expanded.substr(start));
 }
 
 std::wstring EntryKeyPath(const std::wstring &keyText) {

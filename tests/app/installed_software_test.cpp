@@ -270,11 +270,13 @@ TEST(UninstallCommand, BlanksOfAnUnquotedPathNeverStartAShorterProgram) {
         {"forward slashes, the .exe is gone", WithSlashes(gone) + L" /S", gone, L"/S"},
         {"environment strings, quoted", L"\"%NVUNINST%\\App Dir\\unins.exe\" /S", spaced, L"/S"},
         {"environment strings, unquoted", L"%NVUNINST%\\App Dir\\unins.exe /S %NVUNINST%", spaced, L"/S " + folder},
+        {"an empty variable before a quoted program", L"%NVUNINST_EMPTY% \"" + spaced + L"\" /S", spaced, L"/S"},
         {"a comma in a folder name", folder + L"\\Acme Software, Inc\\uninst.exe /S",
          folder + L"\\Acme Software, Inc\\uninst.exe", L"/S"},
         {"quote only", L"\"", L"", L""},
         {"blanks only", L"   ", L"", L""},
     };
+    SetEnvironmentVariableW(L"NVUNINST_EMPTY", L"");
     for (const Case &c : cases) {
         const UninstallLaunch split = SplitUninstallCommand(c.command);
         EXPECT_EQ(split.program, c.program) << c.label;
