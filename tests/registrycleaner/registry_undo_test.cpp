@@ -253,6 +253,10 @@ TEST_F(RegistryUndoTest, ALinkIsRemovedItselfAndComesBackAsALink) {
         }
         ASSERT_TRUE(CreateRegLink(HKEY_CURRENT_USER, Path(L"tree\\lnk"), targetName));
         ASSERT_TRUE(CreateRegLink(HKEY_CURRENT_USER, Path(L"alone"), targetName));
+        // A dangling link is not removed by the platform's tree deletion (it follows the link): one left by an
+        // earlier run goes the program's way first.
+        UndoSet none = NewUndoSet(L"Invalid");
+        RemoveKeyTreeWithUndo(HKEY_CURRENT_USER, Path(L"dangling"), L"ScanHKCU", 9, false, none);
         ASSERT_TRUE(CreateRegLink(HKEY_CURRENT_USER, Path(L"dangling"), targetName + L"Nowhere"));
         UniqueKey through = OpenRegKey(HKEY_CURRENT_USER, Path(L"tree\\lnk\\sub"), KEY_READ);
         ASSERT_EQ(ReadRegText(through.get(), L"t").value_or(L""), L"target's") << "the link leads to the target";
@@ -284,7 +288,9 @@ TEST_F(RegistryUndoTest, ALinkIsRemovedItselfAndComesBackAsALink) {
     }
     DeleteRegKeyTree(HKEY_CURRENT_USER, Path(L"tree"));
     DeleteRegKeyTree(HKEY_CURRENT_USER, Path(L"alone"));
-    DeleteRegKeyTree(HKEY_CURRENT_USER, Path(L"dangling"));
+    UndoSet none = NewUndoSet(L"Invalid");
+    EXPECT_EQ(RemoveKeyTreeWithUndo(HKEY_CURRENT_USER, Path(L"dangling"), L"ScanHKCU", 9, false, none),
+              UndoOutcome::Removed);
 }
 
 // A value's undo entry holds that value alone: a sibling that no file can carry does not stop the removal,
