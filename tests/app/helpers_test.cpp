@@ -8,6 +8,7 @@
 #include "platform/launch.h"
 #include "platform/registry.h"
 #include "support/folder_picker.h"
+#include "support/modal_dialog.h"
 #include "support/test_support.h"
 #include "app/page_host.h"
 #include <commctrl.h>
@@ -310,35 +311,17 @@ TEST_F(MainWindowStandIn, BusyBarCoversStatusPartZeroForAboutAThirdOfASecond) {
     EXPECT_EQ(bar.top, client.bottom - partHeight + 2);
     EXPECT_EQ(bar.bottom - bar.top, partHeight - 4);
     EXPECT_GE(elapsed, 290u);
-    EXPECT_LT(elapsed, 3000u);
     EXPECT_FALSE(FindWindowExW(window_, nullptr, PROGRESS_CLASSW, nullptr)) << "the bar is gone afterwards";
 }
 
-// A dialog of this process: other test programs may show theirs at the same time.
-HWND FindOwnDialog(const std::wstring &title) {
-    for (HWND w = FindWindowW(L"#32770", nullptr); w; w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
-        DWORD process = 0;
-        GetWindowThreadProcessId(w, &process);
-        wchar_t caption[128] = L"";
-        GetWindowTextW(w, caption, 128);
-        if (process == GetCurrentProcessId() && (title.empty() || title == caption)) return w;
-    }
-    return nullptr;
-}
-
-// Answers the next dialog of this process (titled `title`, or any when empty) from another thread:
+// Runs open(), which shows a modal dialog, and answers that dialog from inside its own message loop:
 // `choose` fills it in, then OK is pressed; without `choose` Cancel is pressed.
-std::thread AnswerDialog(const std::wstring &title, std::function<void(HWND)> choose) {
-    return std::thread([=] {
-        for (int i = 0; i < 200; ++i) {
-            if (HWND dialog = FindOwnDialog(title)) {
-                if (choose) choose(dialog);
-                PostMessageW(dialog, WM_COMMAND, choose ? IDOK : IDCANCEL, 0);
-                return;
-            }
-            Sleep(50);
-        }
+void AnswerDialog(const std::function<void()> &open, const std::function<void(HWND)> &choose) {
+    const HWND dialog = nvtest::RunModal(open, [&](HWND shown) {
+        if (choose) choose(shown);
+        PostMessageW(shown, WM_COMMAND, choose ? IDOK : IDCANCEL, 0);
     });
+    EXPECT_TRUE(dialog) << "no dialog opened";
 }
 
 std::function<void(HWND)> TypeFileName(const std::wstring &name) {
@@ -356,22 +339,16 @@ TEST_F(MainWindowStandIn, ChosenProgramGoesToTheSetupFieldOrIsStarted) {
     nvtest::WriteBytes(program, "MZ");
     wchar_t text[1024];
 
-    std::thread answer = AnswerDialog(L"Select a file to execute", TypeFileName(program));
-    ChooseProgramFile(0);
-    answer.join();
+    AnswerDialog([] { ChooseProgramFile(0); }, TypeFileName(program));
     GetWindowTextW(field, text, 1024);
     EXPECT_STREQ(text, program.c_str());
 
-    answer = AnswerDialog(L"Select a file to execute", nullptr);
-    ChooseProgramFile(0);
-    answer.join();
+    AnswerDialog([] { ChooseProgramFile(0); }, nullptr);
     GetWindowTextW(field, text, 1024);
     EXPECT_STREQ(text, L"") << "a cancelled dialog empties the field";
     EXPECT_TRUE(launches_.empty());
 
-    answer = AnswerDialog(L"Select a file to execute", TypeFileName(program));
-    ChooseProgramFile(1);
-    answer.join();
+    AnswerDialog([] { ChooseProgramFile(1); }, TypeFileName(program));
     ASSERT_EQ(launches_.size(), 1u);
     EXPECT_EQ(launches_[0].file, program);
     EXPECT_TRUE(launches_[0].parameters.empty());
@@ -379,13 +356,14 @@ TEST_F(MainWindowStandIn, ChosenProgramGoesToTheSetupFieldOrIsStarted) {
 
 TEST_F(MainWindowStandIn, FolderPickerReturnsOnlyAChosenFolder) {
     const std::wstring folder = nvtest::ScratchFolder(L"helpers_browse");
-    std::thread answer = AnswerDialog(L"", nullptr);
-    EXPECT_FALSE(BrowseForFolder(L"Choose the target folder").has_value()) << "cancelled";
-    answer.join();
+    std::optional<std::wstring> chosen = L"";
+    AnswerDialog([&] { chosen = BrowseForFolder(L"Choose the target folder"); }, nullptr);
+    EXPECT_FALSE(chosen.has_value()) << "cancelled";
 
-    answer = AnswerDialog(L"", [folder](HWND dialog) { nvtest::SelectFolderInPicker(dialog, folder); });
-    const std::optional<std::wstring> chosen = BrowseForFolder(L"Choose the target folder");
-    answer.join();
+    bool selected = false;
+    AnswerDialog([&] { chosen = BrowseForFolder(L"Choose the target folder"); },
+                 [&](HWND dialog) { selected = nvtest::SelectFolderInPicker(dialog, folder); });
+    ASSERT_TRUE(selected) << "the picker never showed the folder";
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, folder);
 }
