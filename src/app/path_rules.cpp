@@ -1,6 +1,7 @@
 #include "app/path_rules.h"
 #include "platform/strings.h"
 #include <algorithm>
+#include <functional>
 
 namespace nv {
 
@@ -54,19 +55,55 @@ bool IsFixedDriveLetter(wchar_t letter) {
 // What one probe found: a file, a folder, nothing on a volume that can be judged, or nothing judgeable.
 enum class Found { File, Folder, Nothing, Unknown };
 
-Found ProbeOneForm(const std::wstring &form) {
+// Tells whether a volume other than a local fixed one may be judged, by its root ("E:\\" or
+// "\\\\server\\share\\"); null: none may.
+using VolumeJudge = std::function<bool(const std::wstring &root)>;
+
+// The root of a UNC path ("\\server\share\" of "\\server\share\x.exe"), or empty.
+std::wstring UncRoot(std::wstring_view rest) {
+    const size_t server = rest.find(L'\\');
+    if (server == 0 || server == std::wstring_view::npos) return {};
+    const size_t share = rest.find(L'\\', server + 1);
+    if (share == server + 1) return {};
+    return L"\\\\" + std::wstring(rest.substr(0, share == std::wstring_view::npos ? rest.size() : share)) + L"\\";
+}
+
+Found ProbeOneForm(const std::wstring &form, const VolumeJudge *other) {
     std::wstring_view rest = form;
+    std::wstring uncRoot;
     if (StartsNoCase(rest, L"\\\\?\\")) {
         rest.remove_prefix(4);
-        if (StartsNoCase(rest, L"UNC\\")) return Found::Unknown;
+        if (StartsNoCase(rest, L"UNC\\")) uncRoot = UncRoot(rest.substr(4));
+    } else if (StartsNoCase(rest, L"\\\\")) {
+        uncRoot = UncRoot(rest.substr(2));
     }
-    // Only a path on a local fixed volume that is there can be judged: a network share may be offline, a
-    // removable or absent drive may come back.
-    if (!IsDrivePath(rest) || !IsFixedDriveLetter(rest[0])) return Found::Unknown;
+    // Only a path on a volume that is there can be judged: a local fixed one always; a network share that
+    // may be offline or a removable drive that may come back only when asked for and answering now.
+    if (!uncRoot.empty()) {
+        if (!other || !(*other)(uncRoot)) return Found::Unknown;
+    } else if (!IsDrivePath(rest)) {
+        return Found::Unknown;
+    } else if (!IsFixedDriveLetter(rest[0])) {
+        if (!other || !(*other)(std::wstring(rest.substr(0, 3)))) return Found::Unknown;
+    }
     if (const DWORD attributes = GetFileAttributesW(form.c_str()); attributes != INVALID_FILE_ATTRIBUTES)
         return attributes & FILE_ATTRIBUTE_DIRECTORY ? Found::Folder : Found::File;
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Found::Nothing : Found::Unknown;
+}
+
+// A removable or network volume that answers now: its root can be read. Never a critical-error box for a
+// drive without its medium.
+bool RemovableOrNetworkAnswers(const std::wstring &root) {
+    if (root.size() == 3) {
+        const UINT type = GetDriveTypeW(root.c_str());
+        if (type != DRIVE_REMOVABLE && type != DRIVE_REMOTE) return false;
+    }
+    DWORD previous = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous);
+    const DWORD attributes = GetFileAttributesW(root.c_str());
+    SetThreadErrorMode(previous, nullptr);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::wstring Folder(UINT (*query)(LPWSTR, UINT)) {
@@ -162,7 +199,7 @@ bool ExtractFilePath(std::wstring &text) {
 namespace {
 
 // Every form of the path: a file in any form wins, then a folder; nothing only when every form was judged.
-Found ProbeForms(std::wstring_view path) {
+Found ProbeForms(std::wstring_view path, const VolumeJudge *other = nullptr) {
     if (path.empty() || path.size() >= kExpandChars || path.find(L'\0') != std::wstring_view::npos)
         return Found::Unknown;
     const std::wstring given(path);
@@ -171,7 +208,7 @@ Found ProbeForms(std::wstring_view path) {
     if (cch == 0 || cch > kExpandChars) return Found::Unknown;
     Found found = Found::Nothing;
     for (const std::wstring &form : PathForms(expanded)) {
-        const Found one = ProbeOneForm(form);
+        const Found one = ProbeOneForm(form, other);
         if (one == Found::File) return Found::File;
         if (one == Found::Folder || (one == Found::Unknown && found == Found::Nothing)) found = one;
     }
@@ -209,13 +246,22 @@ bool PathProbeCache::IsFile(std::wstring_view path) {
 int PathProbeCache::Find(std::wstring_view path) {
     const std::wstring key(path);
     if (const auto found = found_.find(key); found != found_.end()) return found->second;
-    const int found = static_cast<int>(ProbeForms(path));
+    const VolumeJudge answers = [this](const std::wstring &root) { return Answers(root); };
+    const int found = static_cast<int>(ProbeForms(path, judged_ == JudgedVolumes::Answering ? &answers : nullptr));
     found_.emplace(key, found);
     return found;
 }
 
+bool PathProbeCache::Answers(const std::wstring &root) {
+    const std::wstring key = FoldCase(root);
+    if (const auto known = answering_.find(key); known != answering_.end()) return known->second;
+    const bool answers = RemovableOrNetworkAnswers(root);
+    answering_.emplace(key, answers);
+    return answers;
+}
+
 bool IsReferenceMissing(std::wstring_view original, std::wstring_view cut, PathProbeCache *cache) {
-    PathProbeCache own;
+    PathProbeCache own(JudgedVolumes::Fixed);
     PathProbeCache &probes = cache ? *cache : own;
     if (probes.Probe(cut) != PathState::Missing) return false;
     std::wstring whole;

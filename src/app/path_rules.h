@@ -30,16 +30,27 @@ PathState ProbePath(std::wstring_view path);
 // True only when the path is truly gone (ProbePath says Missing). The path is not modified.
 bool IsPathMissing(std::wstring_view path);
 
+// The volumes on which a path that is not found counts as missing.
+enum class JudgedVolumes {
+    Fixed,     // local fixed volumes only
+    Answering, // also removable and network volumes that answer now; a drive without its medium or a share
+               // that does not answer stays unknown
+};
+
 // Remembers what the disk said about each text during one scan: registry strings name the same few files
 // thousands of times.
 class PathProbeCache {
 public:
+    explicit PathProbeCache(JudgedVolumes judged = JudgedVolumes::Fixed) : judged_(judged) {}
     PathState Probe(std::wstring_view path); // as ProbePath
     bool IsFile(std::wstring_view path);     // a file (not a folder) in one of the forms ProbePath tests
 
 private:
     int Find(std::wstring_view path);
+    bool Answers(const std::wstring &root);
+    JudgedVolumes judged_;
     std::unordered_map<std::wstring, int> found_;
+    std::unordered_map<std::wstring, bool> answering_; // by volume root, folded
 };
 
 // A file reference taken from a registry string: `cut` is what ExtractFilePath left of `original`. It is

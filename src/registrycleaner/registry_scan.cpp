@@ -147,6 +147,8 @@ public:
           fileExclusions_(Usable(request ? &request->fileExclusions : nullptr)) {
         fixedOnly_ = request && request->fixedDrivesOnly;
         if (fixedOnly_) fixedLetters_ = FixedDriveLetters();
+        // With the exclusion off, removable and network drives that answer are judged as well.
+        else probes_ = PathProbeCache(JudgedVolumes::Answering);
         lastFlush_ = GetTickCount64();
     }
 
@@ -561,7 +563,6 @@ ProbeResult ProbeFamily(int family, const KeyPlace &place, const RegistryLocatio
                         const std::atomic<bool> &stop, const std::vector<RuleRow> &keyExclusions) {
     RegistryScanRequest request;
     request.keyExclusions = keyExclusions;
-    request.fixedDrivesOnly = false;
     Checker checker(
         locations, [&stop] { return stop.load(); }, nullptr, &request);
     try {

@@ -148,6 +148,34 @@ TEST_F(PathFiles, ProbePathJudgesOnlyLocalFixedVolumes) {
     EXPECT_FALSE(IsPathMissing(L"Y:\\gone.exe")) << "only a missing path on a fixed volume is missing";
 }
 
+// With the drive exclusion off a scan also judges removable and network volumes, but only those that answer.
+TEST_F(PathFiles, AScanMayJudgeNetworkVolumesThatAnswer) {
+    ASSERT_EQ(GetDriveTypeW(L"Y:\\"), static_cast<UINT>(DRIVE_REMOTE)) << "the test prefix's network drive";
+    nvtest::WriteBytes(L"Y:\\norvane_here.exe", "MZ");
+    struct Row {
+        const char *label;
+        std::wstring path;
+        PathState fixedOnly, answering;
+    } rows[] = {
+        {"network drive, gone", L"Y:\\norvane_gone.exe", PathState::Unknown, PathState::Missing},
+        {"network drive, there", L"Y:\\norvane_here.exe", PathState::Unknown, PathState::Present},
+        {"network drive, long-path form", L"\\\\?\\Y:\\norvane_gone.exe", PathState::Unknown, PathState::Missing},
+        {"optical drive without disc", L"X:\\gone.exe", PathState::Unknown, PathState::Unknown},
+        {"absent drive letter", L"Q:\\gone.exe", PathState::Unknown, PathState::Unknown},
+        {"share that does not answer", L"\\\\norvane-nowhere\\share\\gone.exe", PathState::Unknown, PathState::Unknown},
+        {"long-path UNC", L"\\\\?\\UNC\\norvane-nowhere\\share\\gone.exe", PathState::Unknown, PathState::Unknown},
+        {"fixed drive, gone", root_ + L"\\gone.exe", PathState::Missing, PathState::Missing},
+    };
+    PathProbeCache fixedOnly, answering(JudgedVolumes::Answering);
+    for (const Row &row : rows) {
+        EXPECT_STREQ(Name(fixedOnly.Probe(row.path)), Name(row.fixedOnly)) << row.label;
+        EXPECT_STREQ(Name(answering.Probe(row.path)), Name(row.answering)) << row.label;
+    }
+    EXPECT_FALSE(IsReferenceMissing(L"Y:\\norvane_gone.exe", L"Y:\\norvane_gone.exe")) << "fixed volumes by default";
+    EXPECT_TRUE(IsReferenceMissing(L"Y:\\norvane_gone.exe", L"Y:\\norvane_gone.exe", &answering));
+    DeleteFileW(L"Y:\\norvane_here.exe");
+}
+
 TEST_F(PathFiles, ReferenceIsResolvedAsTheSystemResolvesACommandLine) {
     struct Row {
         const char *label;

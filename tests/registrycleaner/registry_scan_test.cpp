@@ -162,6 +162,22 @@ TEST_F(FamilyTest, ValueWalkFindsMissingDataAndNamesOnly) {
     EXPECT_EQ(Texts(Scan({ValueDataFamily})).size(), 3u);
 }
 
+// The drive exclusion (on by default) keeps paths on removable and network drives out; off, a network
+// drive that answers is judged like a local one, and a drive without its disc still is not.
+TEST_F(FamilyTest, TheDriveExclusionDecidesWhetherNetworkPathsAreJudged) {
+    const std::wstring walk = base_ + L"Walk\\";
+    SetText(HKEY_CURRENT_USER, walk, L"network drive", L"Y:\\norvane_gone.exe");
+    SetText(HKEY_CURRENT_USER, walk, L"cd drive", L"X:\\gone.exe");
+    SetText(HKEY_CURRENT_USER, walk, L"local", folder_ + L"\\gone.exe");
+    const std::set<std::wstring> local{L"~\\Walk\\|local|@\\gone.exe|1"};
+    EXPECT_EQ(Texts(Scan({ValueDataFamily})), local);
+    RegistryScanRequest all;
+    all.fixedDrivesOnly = false;
+    std::set<std::wstring> judged = local;
+    judged.insert(L"~\\Walk\\|network drive|Y:\\norvane_gone.exe|1");
+    EXPECT_EQ(Texts(Scan({ValueDataFamily}, all)), judged);
+}
+
 TEST_F(FamilyTest, TheCurrentUserIsWalkedOnceNotAlsoUnderHkeyUsers) {
     SetText(HKEY_CURRENT_USER, base_ + L"Walk\\Twice", L"gone", folder_ + L"\\gone.exe");
     loc_.valueWalks = {{HKEY_USERS, L""}, {HKEY_CURRENT_USER, base_ + L"Walk\\"}};
