@@ -50,7 +50,7 @@ std::wstring LastRunText(bool keyOpened, DWORD lastRunSeconds) {
 namespace {
 
 // The worker keeps its own copy of the dialog's handle; once the dialog has gone it stops.
-void StatusDialogWorker(WorkerScope, HWND dialog, StartupListCounts startup) {
+void StatusDialogWorker(WorkerScope, HWND dialog) {
     try {
         auto alive = [dialog] { return IsWindow(dialog) && StatusStopState().load() != ScanStates::StopRequested; };
         auto text = [&](int control, int key) { return alive() && PostMessageW(dialog, kDialogText, control, key); };
@@ -70,7 +70,7 @@ void StatusDialogWorker(WorkerScope, HWND dialog, StartupListCounts startup) {
         if (!grade(GradeKind::TempFiles, temp, IDC_STATUS_TEMP_ICON, IDC_STATUS_TEMP_TEXT)) return;
         const int registry = firstRunRule(RegistryGrade());
         if (!grade(GradeKind::Registry, registry, IDC_STATUS_REG_ICON, IDC_STATUS_REG_TEXT)) return;
-        const int startupGrade = StartupEntryGrade(startup.rows, startup.unticked);
+        const int startupGrade = StartupGrade();
         if (!grade(GradeKind::Startup, startupGrade, IDC_STATUS_STARTUP_ICON, IDC_STATUS_STARTUP_TEXT)) return;
         const int score = StatusScore(temp, registry, startupGrade, firstRun);
         const std::vector<int> steps = GaugeSteps(score);
@@ -120,7 +120,7 @@ void OnInit(HWND dialog, DialogState &state) {
     state.verdictFont = MakeVerdictFont();
     SendDlgItemMessageW(dialog, IDC_STATUS_VERDICT, WM_SETFONT, reinterpret_cast<WPARAM>(state.verdictFont), FALSE);
     SetIcon(dialog, IDC_STATUS_GAUGE, kGaugeFirstIcon);
-    StartWorker(StatusDialogWorker, dialog, ReadStartupListCounts());
+    StartWorker(StatusDialogWorker, dialog);
 }
 
 INT_PTR CALLBACK StatusProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

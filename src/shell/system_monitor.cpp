@@ -67,7 +67,7 @@ bool StatusStopping() {
     return StatusStopState().load() == ScanStates::StopRequested;
 }
 
-void GradeAndAnimate(HWND window, const StartupListCounts &startupList) {
+void GradeAndAnimate(HWND window) {
     if (ReadSettingInt(L"OPTIONS", L"ShowSysStat", 1) == 0) {
         PostMessageW(window, kMeterOffMessage, 0, 0);
         return;
@@ -76,7 +76,8 @@ void GradeAndAnimate(HWND window, const StartupListCounts &startupList) {
     if (StatusStopping()) return;
     const int registry = RegistryGrade();
     if (StatusStopping()) return;
-    const int startup = StartupEntryGrade(startupList.rows, startupList.unticked);
+    const int startup = StartupGrade();
+    if (StatusStopping()) return;
     const int firstRun = FirstRunGrade();
     for (int icon : GaugeSteps(StatusScore(temp, registry, startup, firstRun))) {
         Sleep(30);
@@ -84,10 +85,10 @@ void GradeAndAnimate(HWND window, const StartupListCounts &startupList) {
     }
 }
 
-void StatusWorker(WorkerScope, HWND window, StartupListCounts startupList) {
+void StatusWorker(WorkerScope, HWND window) {
     for (;;) {
         try {
-            GradeAndAnimate(window, startupList);
+            GradeAndAnimate(window);
         } catch (...) {
         }
         std::lock_guard<std::mutex> lock(g_statusLock);
@@ -190,7 +191,7 @@ void StartSystemStatus() {
         g_statusAgain = true;
         return;
     }
-    g_statusRunning = StartWorker(StatusWorker, Host().mainWindow, ReadStartupListCounts());
+    g_statusRunning = StartWorker(StatusWorker, Host().mainWindow);
 }
 
 int CurrentMeterIcon() {

@@ -5,7 +5,7 @@
 #include "platform/handles.h"
 #include "platform/tree_walk.h"
 #include "registrycleaner/registry_scan.h"
-#include <commctrl.h>
+#include "startup/startup_page.h"
 #include <algorithm>
 #include <ctime>
 
@@ -14,7 +14,6 @@ namespace nv {
 namespace {
 
 constexpr int kTempCountForMaxGrade = 100;
-constexpr int kStartupList = 10248;
 
 bool CanRemoveNow(const WalkEntry &entry) {
     const DWORD flags = entry.IsFolder() ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL;
@@ -86,15 +85,9 @@ int StartupEntryGrade(int rows, int unticked) {
     return 4;
 }
 
-StartupListCounts ReadStartupListCounts() {
-    StartupListCounts counts;
-    HWND list = GetDlgItem(Host().mainWindow, kStartupList);
-    if (!list) return counts;
-    counts.rows = ListView_GetItemCount(list);
-    const bool ticks = (ListView_GetExtendedListViewStyle(list) & LVS_EX_CHECKBOXES) != 0;
-    for (int row = 0; ticks && row < counts.rows; ++row)
-        if (!ListView_GetCheckState(list, row)) ++counts.unticked;
-    return counts;
+int StartupGrade() {
+    const StartupEntryCounts counts = CountStartupEntries();
+    return StartupEntryGrade(counts.entries, counts.disabled);
 }
 
 int FirstRunGrade() {

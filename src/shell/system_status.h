@@ -24,11 +24,9 @@ int TempFileGrade(); // of the system's temporary folders
 
 // v = rows when no row is unticked, else rows - unticked - 2.
 int StartupEntryGrade(int rows, int unticked);
-// The startup list's rows and unticked rows, read on the user-interface thread.
-struct StartupListCounts {
-    int rows = 0, unticked = 0;
-};
-StartupListCounts ReadStartupListCounts();
+// The grade of the entries the startup list shows (read from their places, whether or not the list has
+// been filled).
+int StartupGrade();
 
 // 1 when SYSFILES/LastDay is absent or 0, else 0; writes today's day number into it.
 int FirstRunGrade();

@@ -7,7 +7,9 @@
 #include "app/tab_page.h"
 #include "startup/startup_page.h"
 #include "res/resource.h"
+#include "startup/startup_entries.h"
 #include "startup/startup_page_parts.h"
+#include "platform/shell_link.h"
 #include <commctrl.h>
 
 namespace nv {
@@ -182,6 +184,19 @@ std::wstring LocationName(int location) {
 }
 
 } // namespace startup
+
+StartupEntryCounts CountStartupEntries() {
+    ShellLinkScope com; // the Startup folders' shortcuts are read through the shell
+    StartupEntryCounts counts;
+    for (int location = 0; location < kStartupLocationCount; ++location) {
+        if (!startup::LocationTicked(location)) continue;
+        for (const StartupEntry &entry : ReadPlace(PlaceOf(location))) {
+            ++counts.entries;
+            if (!entry.enabled) ++counts.disabled;
+        }
+    }
+    return counts;
+}
 
 const PageOps &StartupPageOps() {
     static const PageOps ops{startup::Create, startup::Command, startup::ShowTab,     startup::Status,

@@ -6,4 +6,11 @@ namespace nv {
 
 const PageOps &StartupPageOps();
 
+// The entries the startup list shows, read from their places without the page (any thread): every entry of
+// the ticked locations, and how many of them are disabled (unticked rows).
+struct StartupEntryCounts {
+    int entries = 0, disabled = 0;
+};
+StartupEntryCounts CountStartupEntries();
+
 } // namespace nv

@@ -10,6 +10,7 @@
 #include "shell/system_monitor.h"
 #include "app/workers.h"
 #include "platform/registry.h"
+#include "startup/startup_entries.h"
 #include "app/text_format.h"
 #include "res/resource.h"
 #include "support/modal_dialog.h"
@@ -505,6 +506,32 @@ TEST_F(DialogTest, StatusShowsEachGradeTheGaugeAndTheVerdictAndTheLastRun) {
         });
     EXPECT_TRUE(dialog);
     EXPECT_NE(ReadSettingInt(L"SYSFILES", L"LastDay", 0), 0) << "the evaluation keeps the day";
+}
+
+// The startup grade counts the entries of the ticked locations from their places, though the Startup
+// Control page was never shown (in this test it does not even exist).
+TEST_F(DialogTest, StatusGradesTheStartupEntriesWithoutTheStartupPage) {
+    const StartupPlace place = PlaceOf(12); // a location no other test writes to
+    ASSERT_EQ(place.kind, LocationKind::RunKey);
+    UniqueKey key = CreateRegKey(place.root, place.key, KEY_ALL_ACCESS | place.view);
+    ASSERT_TRUE(key);
+    for (int i = 0; i < 12; ++i)
+        WriteRegText(key.get(), (L"NvTest Grade " + std::to_wstring(i)).c_str(), L"C:\\x.exe");
+    std::wstring settings = L"[SULOCATIONS]\r\n";
+    for (int i = 0; i < 16; ++i)
+        settings += std::to_wstring(i) + (i == 12 ? L"=1\r\n" : L"=0\r\n");
+    Settings(settings);
+    const std::wstring checking = Mainpage(195);
+    EXPECT_TRUE(RunModal([&] { ShowStatusDialog(main_); },
+                         [&](HWND dialog) {
+                             EXPECT_TRUE(nvtest::PumpUntil(
+                                 [&] { return ItemText(dialog, IDC_STATUS_VERDICT) != checking; }, 60000));
+                             EXPECT_EQ(ItemText(dialog, IDC_STATUS_STARTUP_TEXT), Mainpage(193))
+                                 << "twelve entries grade 2";
+                             Press(dialog, IDOK);
+                         }));
+    for (int i = 0; i < 12; ++i)
+        RegDeleteValueW(key.get(), (L"NvTest Grade " + std::to_wstring(i)).c_str());
 }
 
 TEST_F(DialogTest, StatusClosedAtOnceLeavesItsWorkerToEndByItself) {
