@@ -23,7 +23,8 @@ bool ReadAvailable(HANDLE pipe, ChildOutput &out, size_t cbKeep, bool &gotSome) 
 
 } // namespace
 
-ChildOutput RunForOutput(const std::wstring &program, const std::wstring &commandLine, size_t cbKeep, DWORD timeoutMs) {
+ChildOutput RunForOutput(const std::wstring &program, const std::wstring &commandLine, size_t cbKeep, DWORD timeoutMs,
+                         const std::function<bool()> &stopRequested) {
     ChildOutput out;
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
     UniqueKernelHandle readEnd, writeEnd;
@@ -58,8 +59,9 @@ ChildOutput RunForOutput(const std::wstring &program, const std::wstring &comman
             }
             break;
         }
-        if (GetTickCount64() - start >= timeoutMs) {
-            out.timedOut = true;
+        const bool stop = stopRequested && stopRequested();
+        if (stop || GetTickCount64() - start >= timeoutMs) {
+            (stop ? out.stopped : out.timedOut) = true;
             TerminateProcess(process.get(), 1);
             WaitForSingleObject(process.get(), 2000);
             break;

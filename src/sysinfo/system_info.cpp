@@ -292,14 +292,14 @@ ULONGLONG ParsePageFileAnswer(const std::string &text) {
     return megabytes << 20;
 }
 
-ULONGLONG PageFileSizeQuery(DWORD timeoutMs) {
+ULONGLONG PageFileSizeQuery(DWORD timeoutMs, const std::function<bool()> &stopRequested) {
     const std::wstring powershell = SystemProgramPath(L"WindowsPowerShell\\v1.0\\powershell.exe");
     const std::wstring commandLine =
         QuoteArgument(powershell) +
         L" -Command \"Get-WmiObject Win32_PageFileUsage | Select-Object -ExpandProperty AllocatedBaseSize\"";
     // The answer is one number: the first 255 bytes hold it with room to spare.
-    const ChildOutput out = RunForOutput(powershell, commandLine, 255, timeoutMs);
-    if (!out.started || out.timedOut) return 0;
+    const ChildOutput out = RunForOutput(powershell, commandLine, 255, timeoutMs, stopRequested);
+    if (!out.started || out.timedOut || out.stopped) return 0;
     return ParsePageFileAnswer(out.bytes);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 #include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,9 @@ void ReadMemoryFacts(MachineFacts &facts);
 // The processor clock, measured over 100 ms of the performance counter.
 float CpuSpeedProbe();
 // The allocated page-file size in bytes from PowerShell, 0 when it cannot be told. The child's output is
-// read up to what the answer needs and the child is ended after timeoutMs.
-ULONGLONG PageFileSizeQuery(DWORD timeoutMs = 10000);
+// read up to what the answer needs and the child is ended after timeoutMs, or as soon as `stopRequested`
+// answers true (the program is closing).
+ULONGLONG PageFileSizeQuery(DWORD timeoutMs = 10000, const std::function<bool()> &stopRequested = {});
 // The page-file answer as PowerShell prints it (megabytes): bytes, 0 when it starts with no number.
 ULONGLONG ParsePageFileAnswer(const std::string &text);
 

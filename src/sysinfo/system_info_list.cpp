@@ -31,7 +31,7 @@ void CollectWorker(WorkerScope, HWND window, const std::atomic<int> *stop, bool 
         PostPayload(window, kRowTextMessage, static_cast<WPARAM>(indexes.clock),
                     std::make_unique<std::wstring>(ClockText(CpuSpeedProbe())));
         if (indexes.pageFiles < 0 || Stopping()) return;
-        if (const ULONGLONG size = PageFileSizeQuery())
+        if (const ULONGLONG size = PageFileSizeQuery(10000, Stopping))
             PostPayload(window, kRowTextMessage, static_cast<WPARAM>(indexes.pageFiles),
                         std::make_unique<std::wstring>(PageFileText(pageFiles, size, LanguageText(L"FILE", 4))));
     } catch (...) {
