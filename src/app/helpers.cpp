@@ -112,7 +112,19 @@ bool OpenRowPath(int listControlId, int column) {
     return RunProgram(path, L"", L"open", folder);
 }
 
+namespace {
+FolderPickerHook &PickerHook() {
+    static FolderPickerHook hook;
+    return hook;
+}
+} // namespace
+
+void SetFolderPickerHook(FolderPickerHook hook) {
+    PickerHook() = std::move(hook);
+}
+
 std::optional<std::wstring> BrowseForFolder(const std::wstring &title) {
+    if (PickerHook()) return PickerHook()(title);
     ComScope com;
     BROWSEINFOW info{};
     info.hwndOwner = Host().mainWindow;

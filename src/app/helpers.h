@@ -56,6 +56,9 @@ bool RunProgram(const std::wstring &file, const std::wstring &parameters, const 
 bool OpenRowPath(int listControlId, int column);
 // The folder picker (new style, with an edit box, file-system folders only); nothing when cancelled.
 std::optional<std::wstring> BrowseForFolder(const std::wstring &title);
+// Benchmarks install a hook that answers instead of the picker; an empty hook restores the picker.
+using FolderPickerHook = std::function<std::optional<std::wstring>(const std::wstring &title)>;
+void SetFolderPickerHook(FolderPickerHook hook);
 // The file-open dialog for a program: mode 0 puts the chosen path (or an empty text when cancelled) into
 // the setup path field 10031 of the main window, mode 1 starts the chosen file.
 void ChooseProgramFile(int mode);

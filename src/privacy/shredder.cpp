@@ -35,16 +35,32 @@ bool WriteZeros(HANDLE file, ULONGLONG length) {
 
 } // namespace
 
-std::vector<ShredRow> FilesBelow(const std::wstring &folder, const std::function<bool()> &stop) {
+void FilesBelow(const std::wstring &folder, size_t batchRows,
+                const std::function<bool(std::vector<ShredRow> &&rows)> &batch) {
     std::vector<ShredRow> rows;
+    bool stopped = false;
     WalkOptions options;
-    options.stopRequested = stop;
+    options.stopRequested = [&stopped] { return stopped; };
     WalkTree(folder, options, [&](const WalkEntry &entry) {
         if (entry.IsFolder() || entry.IsReparsePoint()) return WalkAction::Continue;
         if (ResolvesToItself(entry.path)) rows.push_back({entry.path, entry.size});
+        if (rows.size() >= batchRows) {
+            stopped = !batch(std::move(rows));
+            rows.clear();
+        }
         return WalkAction::Continue;
     });
-    return rows;
+    if (!stopped && !rows.empty()) batch(std::move(rows));
+}
+
+std::vector<ShredRow> FilesBelow(const std::wstring &folder, const std::function<bool()> &stop) {
+    std::vector<ShredRow> all;
+    FilesBelow(folder, 1, [&](std::vector<ShredRow> &&rows) {
+        for (ShredRow &row : rows)
+            all.push_back(std::move(row));
+        return !(stop && stop());
+    });
+    return all;
 }
 
 void SetShredInspector(ShredInspector inspector) {

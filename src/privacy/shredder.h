@@ -17,6 +17,10 @@ struct ShredRow {
 // entered nor listed (a file link made outside Windows looks like a plain file: it is left out too, since
 // overwriting it would overwrite its target). Stops early when `stop` answers true.
 std::vector<ShredRow> FilesBelow(const std::wstring &folder, const std::function<bool()> &stop = {});
+// The same files handed over in batches of at most `batchRows` as the walk finds them; `batch` answers
+// false to stop the walk.
+void FilesBelow(const std::wstring &folder, size_t batchRows,
+                const std::function<bool(std::vector<ShredRow> &&rows)> &batch);
 
 enum class ShredOutcome {
     Shredded,    // overwritten, flushed and (when asked) deleted

@@ -10,6 +10,7 @@
 #include "app/workers.h"
 #include "platform/file_removal.h"
 #include "platform/handles.h"
+#include "platform/strings.h"
 #include "privacy/free_space_wipe.h"
 #include "privacy/shredder.h"
 #include "res/resource.h"
@@ -17,6 +18,7 @@
 #include <commctrl.h>
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <thread>
 
 namespace nv::privacy {
@@ -36,7 +38,8 @@ enum : UINT {
 constexpr int kShredProgress = 10609;
 
 struct ShredderState {
-    std::map<LPARAM, ShredRow> rows; // the list's rows by the key their items carry
+    std::map<LPARAM, ShredRow> rows;          // the list's rows by the key their items carry
+    std::unordered_map<std::wstring, LPARAM> keys; // their keys by path, case folded: a file is listed once
     LPARAM nextKey = 0;
     unsigned run = 0;
     unsigned addsEnded = 0; // add-folder runs whose end has been handled
@@ -71,35 +74,41 @@ void ShowStatus1(const std::wstring &text) {
 
 void AppendRows(std::vector<ShredRow> &rows) {
     HWND list = List();
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     for (ShredRow &row : rows) {
         // A file listed already is not listed twice: it would be overwritten twice and reported twice.
-        if (std::any_of(g.rows.begin(), g.rows.end(), [&](const auto &known) {
-                return CompareStringOrdinal(known.second.path.c_str(), -1, row.path.c_str(), -1, TRUE) == CSTR_EQUAL;
-            }))
-            continue;
+        const auto [known, added] = g.keys.emplace(FoldCase(row.path), g.nextKey);
+        if (!added) continue;
         LVITEMW item{LVIF_TEXT | LVIF_IMAGE};
         item.pszText = row.path.data();
         const LPARAM key = g.nextKey++;
         const int at = AppendKeyedItem(list, item, key);
-        if (at < 0) continue;
+        if (at < 0) {
+            g.keys.erase(known);
+            continue;
+        }
         std::wstring size = SizeText(row.size);
         ListView_SetItemText(list, at, 1, size.data());
         g.rows.emplace(key, std::move(row));
+    }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+}
+
+void ForgetRow(LPARAM key) {
+    if (const auto row = g.rows.find(key); row != g.rows.end()) {
+        g.keys.erase(FoldCase(row->second.path));
+        g.rows.erase(row);
     }
 }
 
 void RemoveKey(LPARAM key) {
     const int item = ItemOfKey(List(), key);
     if (item >= 0) ListView_DeleteItem(List(), item);
-    g.rows.erase(key);
+    ForgetRow(key);
 }
 
 void RemoveRow(const std::wstring &path) {
-    for (const auto &[key, row] : g.rows) {
-        if (row.path != path) continue;
-        RemoveKey(key);
-        return;
-    }
+    if (const auto known = g.keys.find(FoldCase(path)); known != g.keys.end()) RemoveKey(known->second);
 }
 
 // The paths of the rows in the order the list shows them.
@@ -129,10 +138,14 @@ void SetBusy(bool busy) {
 
 // ---- workers ----
 
+// The rows go to the list in batches small enough for the window to answer between them.
+constexpr size_t kAddBatchRows = 32;
+
 void AddFolderWorker(WorkerScope, HWND list, unsigned run, std::wstring folder) {
     try {
-        auto rows = std::make_unique<std::vector<ShredRow>>(FilesBelow(folder));
-        PostPayload(list, kRowsMessage, run, std::move(rows));
+        FilesBelow(folder, kAddBatchRows, [&](std::vector<ShredRow> &&rows) {
+            return PostPayload(list, kRowsMessage, run, std::make_unique<std::vector<ShredRow>>(std::move(rows)));
+        });
     } catch (...) {
     }
     PostEnd(list, kAddEndMessage, run, 0);
@@ -277,8 +290,16 @@ void RemoveSelected() {
         return;
     }
     // The rows go by their keys: after a column sort a row's place in the list says nothing of its file.
-    for (LPARAM key : PickedKeys(list, RowPick::Selected))
-        RemoveKey(key);
+    // Items are deleted from the last place up, so the places of those still to go stay as they were.
+    const std::vector<int> items = PickedItems(list, RowPick::Selected);
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    for (auto item = items.rbegin(); item != items.rend(); ++item) {
+        const std::optional<LPARAM> key = ItemKey(list, *item);
+        if (!key) continue;
+        ListView_DeleteItem(list, *item);
+        ForgetRow(*key);
+    }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     ShowStatus1(CountText());
 }
 
@@ -404,6 +425,7 @@ unsigned ShredderAddsEnded() {
 void CreateShredderTab(std::vector<int> &tabControls) {
     RegisterWorkerState(g_wipe);
     g.rows.clear();
+    g.keys.clear();
     g.nextKey = 0;
     CreateGroupBox(IDC_SHRED_GROUP, LanguageText(L"PRVCY", 81).c_str());
     CreateGroupBox(IDC_WIPE_GROUP, LanguageText(L"PRVCY", 82).c_str());

@@ -8,6 +8,7 @@
 #include "app/text_format.h"
 #include "privacy/shredder_page.h"
 #include "res/resource.h"
+#include "platform/strings.h"
 #include "support/folder_picker.h"
 #include "support/modal_dialog.h"
 #include "support/program_fixture.h"
@@ -182,6 +183,32 @@ TEST_F(ShredderPageTest, AddTakeOffAndShredWhatTheListShows) {
 
     Command(IDC_SHRED_DELETE);
     EXPECT_EQ(ReadSettingInt(L"OPTIONS", L"DeleteShredded", 1), 0);
+    Dispose();
+}
+
+// A folder of many files reaches the list in several batches; added again, and with its name in other
+// letters, no file is listed twice; all selected rows go off at once.
+TEST_F(ShredderPageTest, ManyFilesAreListedOnceAndTakenOffTogether) {
+    const std::wstring folder = nvtest::ScratchFolder(L"gui_shredder_many");
+    for (int i = 0; i < 300; ++i)
+        nvtest::WriteBytes(folder + L"\\f" + std::to_wstring(i) + L".dat", "x");
+    Start(std::string("[OPTIONS]\r\nDeleteShredded=1\r\n"));
+    OpenTab();
+    AddFolder(folder);
+    EXPECT_EQ(privacy::ShredListPaths().size(), 300u);
+    AddFolder(folder);
+    AddFile(Upper(folder) + L"\\F7.DAT");
+    EXPECT_EQ(privacy::ShredListPaths().size(), 300u);
+    EXPECT_EQ(ListView_GetItemCount(Control(IDC_SHRED_LIST)), 300);
+    HWND list = Control(IDC_SHRED_LIST);
+    ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
+    ListView_SetItemState(list, 5, 0, LVIS_SELECTED);
+    const std::wstring kept = privacy::ShredListPaths()[5];
+    Command(IDC_SHRED_REMOVE);
+    EXPECT_EQ(privacy::ShredListPaths(), std::vector<std::wstring>{kept});
+    AddFile(kept);
+    AddFolder(folder);
+    EXPECT_EQ(privacy::ShredListPaths().size(), 300u) << "rows taken off can be added again";
     Dispose();
 }
 

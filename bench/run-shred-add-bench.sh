@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds and runs the shredder's add-folder benchmark on a generated folder of FILES small files (default
+# 50,000, in folders of 500) on the sandbox drive: the page's add against the walk alone, and the longest
+# message the window's thread handled meanwhile.
+#   bench/run-shred-add-bench.sh [RUNS] [FILES]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+runs=${1:-3}
+files=${2:-50000}
+scripts/build.sh shred_add_bench
+build=${NORVANE_BUILD_DIR:-$here/build}
+tree=$build/sandbox/bench/shred_add_$files
+if [ ! -f "$tree.done" ]; then
+    rm -rf "$tree" "${tree}_program"
+    python3 - "$tree" "$files" <<'PY'
+import os, sys
+root, count = sys.argv[1], int(sys.argv[2])
+for i in range(count):
+    folder = os.path.join(root, "f%03d" % (i // 500))
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "file%06d.dat" % i), "wb") as f:
+        f.write(b"x" * (i % 7))
+PY
+    touch "$tree.done"
+fi
+scripts/make-prefix.sh "$build/wine-test" "$build/sandbox" null
+export NORVANE_WINE_ROOT="$build/wine-test"
+. scripts/wine-env.sh
+"$WINESERVER_BIN" -p </dev/null >/dev/null 2>&1
+"$WINE_BIN" cmd /c exit </dev/null >/dev/null 2>&1 || true
+scripts/winerun.sh --root "$build/wine-test" "$build/sandbox/bin/shred_add_bench.exe" "D:\\bench\\shred_add_$files" "$runs" |
+    tr -d '\r'
