@@ -8,7 +8,6 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 runs=${1:-3}
 files=${2:-50000}
-scripts/build.sh shred_add_bench
 build=${NORVANE_BUILD_DIR:-$here/build}
 tree=$build/sandbox/bench/shred_add_$files
 if [ ! -f "$tree.done" ]; then
@@ -24,10 +23,4 @@ for i in range(count):
 PY
     touch "$tree.done"
 fi
-scripts/make-prefix.sh "$build/wine-test" "$build/sandbox" null
-export NORVANE_WINE_ROOT="$build/wine-test"
-. scripts/wine-env.sh
-"$WINESERVER_BIN" -p </dev/null >/dev/null 2>&1
-"$WINE_BIN" cmd /c exit </dev/null >/dev/null 2>&1 || true
-scripts/winerun.sh --root "$build/wine-test" "$build/sandbox/bin/shred_add_bench.exe" "D:\\bench\\shred_add_$files" "$runs" |
-    tr -d '\r'
+bench/run-in-test-prefix.sh shred_add_bench "D:\\bench\\shred_add_$files" "$runs"
