@@ -219,7 +219,7 @@ void ShowFolderMenu(POINT screen) {
                   {IDC_DUP_FOLDER_ADD, L"DUP", 5},
                   {IDC_DUP_FOLDER_REMOVE, L"DUP", 6},
                   {IDC_DUP_FOLDER_REMOVE_ALL, L"DUP", 7}},
-                 L"Folders", screen);
+                 L"View", screen);
 }
 
 // ---- the options tab ----

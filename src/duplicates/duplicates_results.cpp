@@ -231,7 +231,7 @@ void OnSearchEnd(SearchOutcome *outcome) {
                                   {static_cast<long long>(totals.groupedFiles),
                                    static_cast<long long>(totals.candidates -
                                                           std::min(totals.candidates, totals.groupedFiles))}));
-        SetResultsStatus(ListedText());
+        SetResultsStatus(FormatText(LanguageText(L"DUP", 66), {static_cast<long long>(ResultRowCount())}));
         SetDupStatus1(ListedText());
     } else {
         SetDupStatus1(FormatText(LanguageText(L"DUP", 59), {static_cast<long long>(ResultRowCount())}));
@@ -452,10 +452,12 @@ void RemoveResults(bool ticked) {
 void ShowResultsMenu(POINT screen, bool contextMenu) {
     if (contextMenu && SelectedItem() < 0) return;
     if (!contextMenu && !ResultRowCount()) return;
-    std::vector<MenuEntry> entries{
-        {IDM_DUP_PROPERTIES, L"DUP", 10}, {IDM_DUP_OPEN, L"DUP", 11}, {IDM_DUP_OPEN_FOLDER, L"DUP", 12}};
-    if (contextMenu) entries.insert(entries.end(), {{0, nullptr, 0}, {IDC_DUP_REMOVE_SELECTED, L"DUP", 15}});
-    ShowListMenu(entries, contextMenu ? L"Files" : L"View", screen);
+    // The list's own menu and the Menu button's offer the same actions under texts of their own.
+    std::vector<MenuEntry> entries{{IDM_DUP_PROPERTIES, L"DUP", contextMenu ? 0 : 10},
+                                   {IDM_DUP_OPEN, L"DUP", contextMenu ? 1 : 11},
+                                   {IDM_DUP_OPEN_FOLDER, L"DUP", contextMenu ? 2 : 12}};
+    if (contextMenu) entries.insert(entries.end(), {{0, nullptr, 0}, {IDC_DUP_REMOVE_SELECTED, L"DUP", 3}});
+    ShowListMenu(entries, L"View", screen);
 }
 
 bool ResultsCommand(WORD id) {

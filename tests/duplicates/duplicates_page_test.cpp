@@ -100,6 +100,14 @@ TEST_F(DuplicatesPageTest, SearchListsGroupsOfTickedFolders) {
     EXPECT_EQ(std::abs(RowOf(root + L"\\a\\one.txt") - RowOf(root + L"\\b\\one copy.txt")), 1);
     EXPECT_EQ(std::abs(RowOf(root + L"\\a\\big.bin") - RowOf(root + L"\\b\\big copy.bin")), 1);
     EXPECT_EQ(ReadSettingText(L"DFOPTIONS", L"Size", L"", 32), L"0");
+    // The results tab tells how many files the search listed.
+    HWND tabs = Control(IDC_DUP_TABS);
+    TabCtrl_SetCurSel(tabs, dup::ResultsTab);
+    NMHDR change{tabs, IDC_DUP_TABS, static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageW(window_, WM_NOTIFY, IDC_DUP_TABS, reinterpret_cast<LPARAM>(&change));
+    wchar_t status[256] = L"";
+    SendMessageW(Host().statusBar, SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(status));
+    EXPECT_EQ(std::wstring(status), FormatText(LanguageText(L"DUP", 66), {4LL}));
 
     // A minimum size of 1000 leaves the small pair out; the size text is stored when the search starts.
     SetWindowTextW(Control(IDC_DUP_SIZE), L"1000");
