@@ -290,6 +290,7 @@
 #define IDI_STARTUP_APPLY 20080
 // Startup Control: the processes tab and the services tab
 #define IDC_PROCESS_LIST 10082
+#define IDC_PROCESS_GROUP 10239
 #define IDC_PROCESS_REFRESH 10249
 #define IDC_PROCESS_END 10250
 #define IDC_PROCESS_CLOSE 10251

@@ -186,6 +186,7 @@ ScanState &ProcessesScanState() {
 
 void CreateProcessesTab(std::vector<int> &controls) {
     RegisterWorkerState(g.refresh.scan);
+    CreateGroupBox(IDC_PROCESS_GROUP, LanguageText(L"STRT", 87).c_str());
     HWND list = CreateReportList(IDC_PROCESS_LIST, LVS_SHOWSELALWAYS | LVS_SINGLESEL,
                                  LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER, L"STRT",
                                  {{25, 70}, {26, 150}, {27, 130, LVCFMT_RIGHT}, {28, 400}, {47, 400}, {168, 400}, {32010, 200}});
@@ -206,13 +207,14 @@ void CreateProcessesTab(std::vector<int> &controls) {
     SetButtonIcon(StartupControl(IDC_PROCESS_END), IDI_PROCESS_END, 16);
     CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 0, 0, Host().mainWindow,
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PROCESS_PROGRESS)), Host().instance, nullptr);
-    controls = {IDC_PROCESS_LIST, IDC_PROCESS_REFRESH, IDC_PROCESS_END,         IDC_PROCESS_CLOSE,
+    controls = {IDC_PROCESS_GROUP, IDC_PROCESS_LIST, IDC_PROCESS_REFRESH, IDC_PROCESS_END,         IDC_PROCESS_CLOSE,
                 IDC_PROCESS_RUN,  IDC_PROCESS_HELP,    IDM_STARTUP_TASK_MANAGER};
 }
 
 void LayoutProcessesTab() {
     const int w = Host().extraWidth, h = Host().extraHeight;
-    PlaceControl(IDC_PROCESS_LIST, 116, 36, 703 + w, 472 + h);
+    PlaceControl(IDC_PROCESS_GROUP, 116, 36, 703 + w, 472 + h);
+    PlaceControl(IDC_PROCESS_LIST, 126, 56, 683 + w, 442 + h);
     int x = 116;
     for (int id :
          {IDC_PROCESS_REFRESH, IDC_PROCESS_END, IDC_PROCESS_CLOSE, IDC_PROCESS_RUN, IDM_STARTUP_TASK_MANAGER}) {

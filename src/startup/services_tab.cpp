@@ -226,7 +226,7 @@ ScanState &ServicesScanState() {
 
 void CreateServicesTab(std::vector<int> &controls) {
     RegisterWorkerState(g.refresh.scan);
-    CreateGroupBox(IDC_SERVICES_GROUP, LanguageText(L"STRT", 101).c_str());
+    CreateGroupBox(IDC_SERVICES_GROUP, LanguageText(L"STRT", 88).c_str());
     HWND list = CreateReportList(IDC_SERVICES_LIST, LVS_SHOWSELALWAYS | LVS_SINGLESEL,
                                  LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER, L"STRT",
                                  {{42, 60}, {43, 100}, {44, 200}, {45, 120}, {46, 120}, {47, 700}, {48, 400}});

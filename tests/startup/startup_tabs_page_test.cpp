@@ -164,6 +164,10 @@ TEST_F(StartupTabsTest, ProcessesAreListedClosedAndEnded) {
     StartWith(L"");
     ShowTab(startup::ProcessesTab);
     HWND list = Control(IDC_PROCESS_LIST);
+    wchar_t title[200] = L"";
+    GetWindowTextW(Control(IDC_PROCESS_GROUP), title, 200);
+    EXPECT_EQ(std::wstring(title), Text(87));
+    EXPECT_TRUE(IsWindowVisible(Control(IDC_PROCESS_GROUP)));
     const int rows = ListView_GetItemCount(list);
     ASSERT_GT(rows, 4);
     EXPECT_EQ(RowWith(list, 1, L"svchost.exe"), -1) << "service hosts are never listed";
