@@ -46,6 +46,7 @@ void Layout() {
 
 LRESULT Notify(NMHDR *header) {
     if (IsTabChange(g_tabs, header)) ShowTab(true);
+    ShredderNotify(header);
     return 0;
 }
 

@@ -15,10 +15,10 @@
 #include "privacy/shredder.h"
 #include "res/resource.h"
 #include "ui/button_ex.h"
+#include "ui/list_sort.h"
 #include <commctrl.h>
 #include <algorithm>
-#include <map>
-#include <unordered_map>
+#include <unordered_set>
 #include <thread>
 
 namespace nv::privacy {
@@ -38,9 +38,10 @@ enum : UINT {
 constexpr int kShredProgress = 10609;
 
 struct ShredderState {
-    std::map<LPARAM, ShredRow> rows;          // the list's rows by the key their items carry
-    std::unordered_map<std::wstring, LPARAM> keys; // their keys by path, case folded: a file is listed once
-    LPARAM nextKey = 0;
+    // The rows in the order the list shows them: the list is virtual and only shows these.
+    std::vector<ShredRow> rows;
+    std::unordered_set<std::wstring> listed; // their paths, case folded: a file is listed once
+    std::unordered_set<std::wstring> gone;   // shredded rows, taken off at the next tidy-up
     unsigned run = 0;
     unsigned addsEnded = 0; // add-folder runs whose end has been handled
     bool busy = false;
@@ -72,51 +73,85 @@ void ShowStatus1(const std::wstring &text) {
     if (ShowingShredderTab()) SetStatusText(1, text.c_str());
 }
 
-void AppendRows(std::vector<ShredRow> &rows) {
+// The list shows the rows anew from the first visible one: rows came, went or moved.
+void ShowRowCount(DWORD flags) {
     HWND list = List();
-    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    ListView_SetItemCountEx(list, static_cast<int>(g.rows.size()), flags);
+}
+
+void AppendRows(std::vector<ShredRow> &rows) {
+    const size_t before = g.rows.size();
     for (ShredRow &row : rows) {
         // A file listed already is not listed twice: it would be overwritten twice and reported twice.
-        const auto [known, added] = g.keys.emplace(FoldCase(row.path), g.nextKey);
-        if (!added) continue;
-        LVITEMW item{LVIF_TEXT | LVIF_IMAGE};
-        item.pszText = row.path.data();
-        const LPARAM key = g.nextKey++;
-        const int at = AppendKeyedItem(list, item, key);
-        if (at < 0) {
-            g.keys.erase(known);
-            continue;
-        }
-        std::wstring size = SizeText(row.size);
-        ListView_SetItemText(list, at, 1, size.data());
-        g.rows.emplace(key, std::move(row));
+        if (g.listed.insert(FoldCase(row.path)).second) g.rows.push_back(std::move(row));
     }
-    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    if (g.rows.size() != before) ShowRowCount(LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
 }
 
-void ForgetRow(LPARAM key) {
-    if (const auto row = g.rows.find(key); row != g.rows.end()) {
-        g.keys.erase(FoldCase(row->second.path));
-        g.rows.erase(row);
+// Takes off the rows for which `goes` answers true; the selection is cleared, since places changed.
+template <typename Goes> void TakeOffRows(Goes goes) {
+    std::vector<ShredRow> kept;
+    kept.reserve(g.rows.size());
+    for (size_t i = 0; i < g.rows.size(); ++i) {
+        if (goes(i, g.rows[i]))
+            g.listed.erase(FoldCase(g.rows[i].path));
+        else
+            kept.push_back(std::move(g.rows[i]));
     }
+    g.rows = std::move(kept);
+    ListView_SetItemState(List(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ShowRowCount(0);
 }
 
-void RemoveKey(LPARAM key) {
-    const int item = ItemOfKey(List(), key);
-    if (item >= 0) ListView_DeleteItem(List(), item);
-    ForgetRow(key);
-}
-
-void RemoveRow(const std::wstring &path) {
-    if (const auto known = g.keys.find(FoldCase(path)); known != g.keys.end()) RemoveKey(known->second);
+// Shredded rows go off in batches: taking each off alone would move every row after it, once per file.
+void TakeOffShredded() {
+    if (g.gone.empty()) return;
+    TakeOffRows([](size_t, const ShredRow &row) { return g.gone.count(FoldCase(row.path)) != 0; });
+    g.gone.clear();
 }
 
 // The paths of the rows in the order the list shows them.
 std::vector<std::wstring> ListedPaths() {
     std::vector<std::wstring> paths;
-    for (LPARAM key : PickedKeys(List(), RowPick::All))
-        if (const auto row = g.rows.find(key); row != g.rows.end()) paths.push_back(row->second.path);
+    paths.reserve(g.rows.size());
+    for (const ShredRow &row : g.rows)
+        paths.push_back(row.path);
     return paths;
+}
+
+std::wstring CellText(const ShredRow &row, int column) {
+    return column == 0 ? row.path : SizeText(row.size);
+}
+
+void FillDisplayInfo(NMLVDISPINFOW *info) {
+    LVITEMW &item = info->item;
+    if (item.iItem < 0 || static_cast<size_t>(item.iItem) >= g.rows.size()) return;
+    if (item.mask & LVIF_IMAGE) item.iImage = 0;
+    if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
+    lstrcpynW(item.pszText, CellText(g.rows[item.iItem], item.iSubItem).c_str(), item.cchTextMax);
+}
+
+// A column click sorts the rows themselves, as the main window sorts any other list.
+void SortRows(int column) {
+    const bool descending = TakeSortDirectionDescending();
+    if (g.rows.size() < 2) return;
+    std::vector<std::wstring> keys(g.rows.size());
+    std::vector<size_t> order(g.rows.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+        keys[i] = CellText(g.rows[i], column);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const int result = CompareSortTexts(keys[a], keys[b]);
+        return descending ? result > 0 : result < 0;
+    });
+    std::vector<ShredRow> rows;
+    rows.reserve(order.size());
+    for (size_t i : order)
+        rows.push_back(std::move(g.rows[i]));
+    g.rows = std::move(rows);
+    ListView_SetItemState(List(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    InvalidateRect(List(), nullptr, FALSE);
 }
 
 // The question before a shred names the files: the first few of them and how many more there are.
@@ -138,8 +173,8 @@ void SetBusy(bool busy) {
 
 // ---- workers ----
 
-// The rows go to the list in batches small enough for the window to answer between them.
-constexpr size_t kAddBatchRows = 32;
+// The rows go to the list in batches: each is only remembered, the virtual list asks for what it shows.
+constexpr size_t kAddBatchRows = 1024;
 
 void AddFolderWorker(WorkerScope, HWND list, unsigned run, std::wstring folder) {
     try {
@@ -229,15 +264,19 @@ LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
             break;
         case kShreddedMessage:
             if (auto done = TakePayload<std::pair<std::wstring, ShredOutcome>>(lParam); done && current) {
-                if (done->second == ShredOutcome::Shredded || done->second == ShredOutcome::NotFound)
-                    RemoveRow(done->first);
-                else
+                if (done->second == ShredOutcome::Shredded || done->second == ShredOutcome::NotFound) {
+                    g.gone.insert(FoldCase(done->first));
+                    if (g.gone.size() >= 64) TakeOffShredded();
+                } else
                     ++g.kept;
                 SendMessageW(Control(kShredProgress), PBM_STEPIT, 0, 0);
             }
             break;
         case kShredEndMessage:
-            if (current) OnShredEnd(lParam != 0);
+            if (current) {
+                TakeOffShredded();
+                OnShredEnd(lParam != 0);
+            }
             break;
         case kWipeProgressMessage: SendMessageW(Control(IDC_WIPE_PROGRESS), PBM_SETPOS, lParam, 0); break;
         case kWipeEndMessage:
@@ -289,17 +328,12 @@ void RemoveSelected() {
         Ask(Host().mainWindow, LanguageText(L"PRVCY", 84), LanguageText(L"PRVCY", 85), MB_OK | MB_ICONWARNING);
         return;
     }
-    // The rows go by their keys: after a column sort a row's place in the list says nothing of its file.
-    // Items are deleted from the last place up, so the places of those still to go stay as they were.
+    // The list shows the rows in their own order, sorted or not: the selected places are the rows.
     const std::vector<int> items = PickedItems(list, RowPick::Selected);
-    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    for (auto item = items.rbegin(); item != items.rend(); ++item) {
-        const std::optional<LPARAM> key = ItemKey(list, *item);
-        if (!key) continue;
-        ListView_DeleteItem(list, *item);
-        ForgetRow(*key);
-    }
-    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    std::vector<bool> selected(g.rows.size());
+    for (int item : items)
+        if (item >= 0 && static_cast<size_t>(item) < selected.size()) selected[static_cast<size_t>(item)] = true;
+    TakeOffRows([&](size_t i, const ShredRow &) { return selected[i]; });
     ShowStatus1(CountText());
 }
 
@@ -425,8 +459,8 @@ unsigned ShredderAddsEnded() {
 void CreateShredderTab(std::vector<int> &tabControls) {
     RegisterWorkerState(g_wipe);
     g.rows.clear();
-    g.keys.clear();
-    g.nextKey = 0;
+    g.listed.clear();
+    g.gone.clear();
     CreateGroupBox(IDC_SHRED_GROUP, LanguageText(L"PRVCY", 81).c_str());
     CreateGroupBox(IDC_WIPE_GROUP, LanguageText(L"PRVCY", 82).c_str());
     CreatePageButtons(L"PRVCY", {{IDC_SHRED_ADD_FILE, 55, 56, false},
@@ -439,7 +473,7 @@ void CreateShredderTab(std::vector<int> &tabControls) {
     if (HWND stop = Control(IDC_WIPE_STOP)) SetButtonTooltip(stop, LanguageText(L"PRVCY", 140).c_str());
     HWND box = CreatePageControl(WC_BUTTONW, LanguageText(L"PRVCY", 61), BS_CHECKBOX | WS_TABSTOP, IDC_SHRED_DELETE);
     if (box) SendMessageW(box, BM_SETCHECK, ReadSettingInt(L"OPTIONS", L"DeleteShredded", 0) ? BST_CHECKED : 0, 0);
-    if (HWND list = CreateReportList(IDC_SHRED_LIST, LVS_SHOWSELALWAYS, LVS_EX_FULLROWSELECT, L"PRVCY",
+    if (HWND list = CreateReportList(IDC_SHRED_LIST, LVS_SHOWSELALWAYS | LVS_OWNERDATA, LVS_EX_FULLROWSELECT, L"PRVCY",
                                      {{51, 490}, {63, 135, LVCFMT_RIGHT}})) {
         if (!g.images && (g.images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 0)) != nullptr)
             AddShellTypeIcon(g.images, L"item", FILE_ATTRIBUTE_NORMAL);
@@ -455,6 +489,15 @@ void CreateShredderTab(std::vector<int> &tabControls) {
                                            IDC_SHRED, IDC_SHRED_DELETE, IDC_SHRED_LIST, IDC_WIPE_GROUP, IDC_WIPE_DRIVE,
                                            IDC_WIPE_START, IDC_WIPE_STOP, IDC_WIPE_PROGRESS});
     LayoutShredderTab();
+}
+
+bool ShredderNotify(NMHDR *header) {
+    if (header->idFrom != IDC_SHRED_LIST) return false;
+    switch (header->code) {
+    case LVN_GETDISPINFOW: FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW *>(header)); return true;
+    case LVN_COLUMNCLICK: SortRows(reinterpret_cast<NMLISTVIEW *>(header)->iSubItem); return true;
+    default: return false;
+    }
 }
 
 bool ShredderCommand(WORD id, WORD) {

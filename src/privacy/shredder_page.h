@@ -13,6 +13,7 @@ constexpr int kShredderTab = 2;
 
 void CreateShredderTab(std::vector<int> &tabControls);
 bool ShredderCommand(WORD id, WORD code);
+bool ShredderNotify(NMHDR *header); // the list's display texts and column clicks
 void ShredderStatus();
 void LayoutShredderTab();
 // Whether the Privacy Cleaner page is current with this tab shown (the page answers it).
