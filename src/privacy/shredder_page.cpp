@@ -135,16 +135,11 @@ void FillDisplayInfo(NMLVDISPINFOW *info) {
 void SortRows(int column) {
     const bool descending = TakeSortDirectionDescending();
     if (g.rows.size() < 2) return;
-    std::vector<std::wstring> keys(g.rows.size());
-    std::vector<size_t> order(g.rows.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-        keys[i] = CellText(g.rows[i], column);
-    }
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const int result = CompareSortTexts(keys[a], keys[b]);
-        return descending ? result > 0 : result < 0;
-    });
+    std::vector<std::wstring> texts;
+    texts.reserve(g.rows.size());
+    for (const ShredRow &row : g.rows)
+        texts.push_back(CellText(row, column));
+    const std::vector<size_t> order = SortedRowOrder(texts, descending);
     std::vector<ShredRow> rows;
     rows.reserve(order.size());
     for (size_t i : order)

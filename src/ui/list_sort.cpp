@@ -1,4 +1,5 @@
 #include "ui/list_sort.h"
+#include <algorithm>
 #include <commctrl.h>
 #include <array>
 #include <vector>
@@ -106,6 +107,17 @@ bool TakeSortDirectionDescending() {
     const bool descending = g_descending;
     g_descending = !g_descending;
     return descending;
+}
+
+std::vector<size_t> SortedRowOrder(const std::vector<std::wstring> &texts, bool descending) {
+    std::vector<size_t> order(texts.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const int result = CompareSortTexts(texts[a], texts[b]);
+        return descending ? result > 0 : result < 0;
+    });
+    return order;
 }
 
 void SortListAscending(HWND list, int column) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 #include <string>
+#include <vector>
 
 namespace nv {
 
@@ -24,5 +25,8 @@ void SortListAscending(HWND list, int column);
 // For lists that sort their own rows (virtual lists): the direction of this column click, flipping the one
 // flag that all column clicks share.
 bool TakeSortDirectionDescending();
+// The order in which a virtual list's rows show when sorted by the given texts (one per row, in the rows'
+// present order): row indexes, equal texts keeping their order.
+std::vector<size_t> SortedRowOrder(const std::vector<std::wstring> &texts, bool descending);
 
 } // namespace nv
