@@ -38,6 +38,17 @@ std::wstring FoldedWithSlash(std::wstring path) {
     return path;
 }
 
+// The folder a row names, without the blanks before it. A drive letter alone ("D:", blanks after it or not) is
+// that drive's root, not the folder the drive happens to be in.
+std::wstring RowFolder(const std::wstring &text) {
+    const size_t first = text.find_first_not_of(L" \t");
+    if (first == std::wstring::npos) return {};
+    std::wstring folder = text.substr(first);
+    const size_t last = folder.find_last_not_of(L" \t");
+    if (last == 1 && folder[1] == L':' && IsCharAlphaW(folder[0])) folder = folder.substr(0, 2) + L"\\";
+    return folder;
+}
+
 bool IsUnder(const std::wstring &folded, const std::wstring &parentFolded) {
     return folded.size() > parentFolded.size() && folded.compare(0, parentFolded.size(), parentFolded) == 0;
 }
@@ -457,10 +468,8 @@ std::vector<std::wstring> SearchRoots(const std::vector<std::wstring> &folders, 
     };
     for (size_t row = 0; row < folders.size(); ++row) {
         const std::wstring &text = folders[row];
-        const size_t first = text.find_first_not_of(L" \t");
-        const std::wstring full = first == std::wstring::npos || text.size() > kRemovePathLimit
-                                      ? std::wstring()
-                                      : FullLongPath(text.substr(first));
+        const std::wstring typed = text.size() > kRemovePathLimit ? std::wstring() : RowFolder(text);
+        const std::wstring full = typed.empty() ? std::wstring() : FullLongPath(typed);
         const std::wstring walk = WithoutTrailingBackslash(full);
         if (walk.empty() || !IsDirectoryPath(walk.size() == 2 ? walk + L"\\" : walk)) {
             drop(text, DroppedReason::Missing);

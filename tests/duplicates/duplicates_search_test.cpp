@@ -227,6 +227,25 @@ TEST(DuplicateSearch, RepeatedAndNestedFoldersAreSearchedOnce) {
                                                               {top + L"\\.\\sub\\..\\", DroppedReason::Repeated}}));
 }
 
+// A drive letter alone, in any case and with blanks after it or not, is the drive's root, never the folder of
+// that drive that happens to be current.
+TEST(DuplicateSearch, ADriveLetterAloneIsTheDrivesRoot) {
+    const std::wstring scratch = Scratch();
+    wchar_t before[MAX_PATH] = L"";
+    GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryW(scratch.c_str()));
+    for (const wchar_t *row : {L"D:", L"d:", L"D:  ", L" d: \t", L"D:\\"}) {
+        const std::string label(row, row + wcslen(row));
+        std::vector<DroppedFolder> dropped;
+        const std::vector<std::wstring> roots = SearchRoots({row}, &dropped);
+        EXPECT_TRUE(dropped.empty()) << label;
+        ASSERT_EQ(roots.size(), 1u) << label;
+        EXPECT_EQ(CompareStringOrdinal(roots[0].c_str(), -1, L"D:", -1, TRUE), CSTR_EQUAL)
+            << label << " was searched as " << std::string(roots[0].begin(), roots[0].end());
+    }
+    SetCurrentDirectoryW(before);
+}
+
 // Host-made links: a hard link and a file link are the same file, not a copy; directory links are never
 // walked, so a copy behind one is not found and a folder reached twice is searched once.
 TEST(DuplicateSearch, LinksAreNeitherCopiesNorWalked) {
