@@ -1,4 +1,5 @@
 #include "privacy/free_space_wipe.h"
+#include "app/helpers.h"
 #include "platform/file_removal.h"
 #include "platform/handles.h"
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace nv {
 
@@ -54,7 +56,60 @@ bool Seek(HANDLE file, ULONGLONG offset) {
     return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) != 0;
 }
 
+constexpr wchar_t kWipeFilePrefix[] = L"Norvane free-space wipe ";
+constexpr wchar_t kWipeFileSuffix[] = L".tmp";
+constexpr size_t kWipeFileDigits = 6;
+
 } // namespace
+
+std::wstring WipeFileName(unsigned number) {
+    wchar_t digits[16];
+    swprintf(digits, std::size(digits), L"%06u", number);
+    return kWipeFilePrefix + std::wstring(digits) + kWipeFileSuffix;
+}
+
+bool IsWipeFileName(std::wstring_view name) {
+    const std::wstring_view prefix = kWipeFilePrefix, suffix = kWipeFileSuffix;
+    if (name.size() != prefix.size() + kWipeFileDigits + suffix.size()) return false;
+    const auto same = [](std::wstring_view a, std::wstring_view b) {
+        return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+               CSTR_EQUAL;
+    };
+    const std::wstring_view digits = name.substr(prefix.size(), kWipeFileDigits);
+    return same(name.substr(0, prefix.size()), prefix) && same(name.substr(name.size() - suffix.size()), suffix) &&
+           std::all_of(digits.begin(), digits.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+size_t RemoveWipeLeftovers(const std::wstring &driveRoot) {
+    const std::wstring root = RootOf(driveRoot);
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    if (UniqueFind find(FindFirstFileW((root + L"*").c_str(), &data)); find) {
+        do {
+            if (!(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+                IsWipeFileName(data.cFileName))
+                names.push_back(data.cFileName);
+        } while (FindNextFileW(find.get(), &data));
+    }
+    size_t removed = 0;
+    for (const std::wstring &name : names) {
+        const std::wstring path = root + name;
+        BY_HANDLE_FILE_INFORMATION info;
+        {
+            UniqueFile file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+            if (!file || !GetFileInformationByHandle(file.get(), &info) || info.nNumberOfLinks != 1) continue;
+        }
+        if (RemoveListedFile(path, RemoveMode::DeletePermanently, L"").outcome == RemoveOutcome::Removed) ++removed;
+    }
+    return removed;
+}
+
+void RemoveInterruptedWipes() {
+    for (const DriveInfo &drive : Drives())
+        if (drive.totalBytes > 0) RemoveWipeLeftovers(drive.root);
+}
 
 bool PatternWrite(HANDLE file, ULONGLONG length, ULONGLONG *lastPass, ULONGLONG *total) {
     const Patterns &patterns = PatternBlocks();
@@ -86,11 +141,10 @@ bool PatternWrite(HANDLE file, ULONGLONG length, ULONGLONG *lastPass, ULONGLONG 
 WipeTotals RunFreeSpaceWipe(const std::wstring &driveRoot, ScanState &state, const std::function<void(int)> &progress) {
     WipeTotals totals;
     const std::wstring root = RootOf(driveRoot);
-    const std::wstring mainPath = root + kWipeFileName, tailPath = root + kWipeTailFileName;
+    const std::wstring mainPath = root + WipeFileName(1), tailPath = root + WipeFileName(2);
     // Files left by a wipe that was not allowed to end (delete-on-close covers a killed program; a crash of
     // the whole system does not).
-    for (const std::wstring &leftover : {mainPath, tailPath})
-        RemoveListedFile(leftover, RemoveMode::DeletePermanently, L"");
+    RemoveWipeLeftovers(root);
 
     DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
     ULARGE_INTEGER freeToCaller{}, total{}, totalFree{};

@@ -7,12 +7,20 @@
 #include <windows.h>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace nv {
 
-// The names of the wipe's files in the drive's root.
-inline constexpr wchar_t kWipeFileName[] = L"SWAPFILE";
-inline constexpr wchar_t kWipeTailFileName[] = L"SWAPFILES";
+// The wipe's files in the drive's root: "Norvane free-space wipe 000001.tmp", numbered from 1. A name no
+// user file has, so that only files of exactly such a name are ever removed as the wipe's.
+std::wstring WipeFileName(unsigned number);
+bool IsWipeFileName(std::wstring_view name);
+
+// Removes what a wipe that did not end (a power loss) left in a drive's root: files of the wipe's names that
+// have no other name (a hard link is another file's name too). Returns how many went.
+size_t RemoveWipeLeftovers(const std::wstring &root);
+// The same in the root of every drive of the drive table that answered; called once at the program's start.
+void RemoveInterruptedWipes();
 
 // Writes `length` bytes three times over the same place from the file pointer (zeros, 0xFF, pseudo-random),
 // in blocks of 65,536 bytes. A failed write, or one that takes fewer bytes than asked, is a failure; on

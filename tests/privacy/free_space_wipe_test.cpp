@@ -1,7 +1,8 @@
 // The free-space wipe on drive W:, a tmpfs of 8 MB made for this program alone (tests/fixtures/wipe-drive.sh):
 // both phases fill the drive (the end of the disk answers with short writes), about three bytes are written
 // per free byte, the space comes back at the end, at a stop and when the wiping program is killed, leftovers
-// of an earlier wipe go first, and the page keeps Start off until a stopped wipe has ended.
+// of an earlier wipe go first and at the program's start (only the wipe's own files: a user's SWAPFILE
+// stays), and the page keeps Start off until a stopped wipe has ended.
 #include "app/ask.h"
 #include "shell/pages.h"
 #include "app/settings.h"
@@ -12,6 +13,8 @@
 #include "support/program_fixture.h"
 #include "support/tree_fixture.h"
 #include "app/page_host.h"
+#include "app/helpers.h"
+#include "platform/handles.h"
 #include <gtest/gtest.h>
 #include <commctrl.h>
 #include <vector>
@@ -29,8 +32,38 @@ ULONGLONG FreeBytes() {
 }
 
 bool WipeFilesGone() {
-    return GetFileAttributesW((kRoot + kWipeFileName).c_str()) == INVALID_FILE_ATTRIBUTES &&
-           GetFileAttributesW((kRoot + kWipeTailFileName).c_str()) == INVALID_FILE_ATTRIBUTES;
+    WIN32_FIND_DATAW data;
+    UniqueFind find(FindFirstFileW((kRoot + L"*").c_str(), &data));
+    if (find) do {
+            if (IsWipeFileName(data.cFileName)) return false;
+        } while (FindNextFileW(find.get(), &data));
+    return true;
+}
+
+// Files of a user in the root of W: that a wipe must leave as they are, whatever their names.
+struct UserFile {
+    std::wstring name;
+    std::string bytes;
+};
+const std::vector<UserFile> kUserFiles = {
+    {L"SWAPFILE", std::string(3000, 'u')},
+    {L"swapfiles", "a user's own"},
+    {L"Norvane free-space wipe notes.txt", "not a name of the wipe's files"},
+    {L"Norvane free-space wipe 12345.tmp", "five digits"},
+};
+
+void WriteUserFiles() {
+    for (const UserFile &file : kUserFiles)
+        nvtest::WriteBytes(kRoot + file.name, file.bytes);
+}
+
+// Checks that every user file is there as written, then removes them.
+void ExpectUserFilesKept(const char *when) {
+    for (const UserFile &file : kUserFiles) {
+        EXPECT_EQ(nvtest::ReadBytes(kRoot + file.name), file.bytes)
+            << when << ": " << std::string(file.name.begin(), file.name.end());
+        DeleteFileW((kRoot + file.name).c_str());
+    }
 }
 
 class WipeTest : public ::testing::Test {
@@ -85,15 +118,46 @@ TEST_F(WipeTest, AStopEndsTheWipeAtTheNextChunkAndTheSpaceComesBack) {
     EXPECT_EQ(FreeBytes(), freeBefore_);
 }
 
-// A wipe that did not end (its files left in the root, not delete-on-close) is cleaned up by the next one.
-TEST_F(WipeTest, LeftoversOfAnEarlierWipeAreRemovedFirst) {
-    nvtest::WriteBytes(kRoot + kWipeFileName, std::string(1 << 20, 'x'));
-    nvtest::WriteBytes(kRoot + kWipeTailFileName, std::string(1000, 'y'));
-    const ULONGLONG withLeftovers = FreeBytes();
-    ASSERT_LT(withLeftovers, freeBefore_);
+// A wipe that did not end (its files left in the root, not delete-on-close: a power loss) is cleaned up by
+// the next one, and by the program's next start. Only the wipe's own files go: a user's files in the root
+// stay, whatever their names, through a stopped wipe and a whole one alike; and so does a file of a wipe's
+// name that is a hard link of another file.
+TEST_F(WipeTest, OnlyTheWipesOwnFilesAreRemoved) {
+    const auto leaveLeftovers = [] {
+        nvtest::WriteBytes(kRoot + WipeFileName(1), std::string(1 << 20, 'x'));
+        nvtest::WriteBytes(kRoot + WipeFileName(2), std::string(1000, 'y'));
+        ASSERT_FALSE(WipeFilesGone());
+    };
+    WriteUserFiles();
+    const ULONGLONG withUserFiles = FreeBytes();
+    leaveLeftovers();
     ScanState state{ScanStates::Running};
+    const WipeTotals stopped = RunFreeSpaceWipe(kRoot, state, [&](int percent) {
+        if (percent >= 40) state.store(ScanStates::StopRequested);
+    });
+    EXPECT_EQ(stopped.end, WipeEnd::Stopped);
+    EXPECT_TRUE(WipeFilesGone());
+    EXPECT_EQ(FreeBytes(), withUserFiles);
+    for (const UserFile &file : kUserFiles)
+        EXPECT_EQ(nvtest::ReadBytes(kRoot + file.name), file.bytes) << "a stopped wipe";
+
+    leaveLeftovers();
+    state.store(ScanStates::Running);
     EXPECT_EQ(RunFreeSpaceWipe(kRoot, state, {}).end, WipeEnd::Done);
     EXPECT_TRUE(WipeFilesGone());
+    EXPECT_EQ(FreeBytes(), withUserFiles);
+    for (const UserFile &file : kUserFiles)
+        EXPECT_EQ(nvtest::ReadBytes(kRoot + file.name), file.bytes) << "a whole wipe";
+
+    // The start of the program: every drive of the drive table that answered.
+    leaveLeftovers();
+    ASSERT_TRUE(CreateHardLinkW((kRoot + WipeFileName(7)).c_str(), (kRoot + L"SWAPFILE").c_str(), nullptr));
+    BuildDriveTable();
+    RemoveInterruptedWipes();
+    EXPECT_EQ(nvtest::ReadBytes(kRoot + WipeFileName(7)), kUserFiles[0].bytes) << "a hard link is no wipe file";
+    DeleteFileW((kRoot + WipeFileName(7)).c_str());
+    EXPECT_TRUE(WipeFilesGone());
+    ExpectUserFilesKept("at start");
     EXPECT_EQ(FreeBytes(), freeBefore_);
 }
 
@@ -205,5 +269,16 @@ TEST_F(WipePageTest, StartStaysOffUntilAStoppedWipeHasEnded) {
     SendMessageW(Host().statusBar, SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(status));
     EXPECT_EQ(std::wstring(status), FormatText(LanguageText(L"PRVCY", 143), {std::wstring(L"W:")}));
     EXPECT_TRUE(WipeFilesGone());
+    Dispose();
+}
+
+// The program's start removes what a wipe cut off by a power loss left, and nothing of the user's.
+TEST_F(WipePageTest, TheStartRemovesWhatAnInterruptedWipeLeft) {
+    WriteUserFiles();
+    nvtest::WriteBytes(kRoot + WipeFileName(1), std::string(1 << 20, 'x'));
+    nvtest::WriteBytes(kRoot + WipeFileName(2), std::string(1000, 'y'));
+    Start(std::string("[OPTIONS]\r\nSystemTray=0\r\n"));
+    EXPECT_TRUE(WipeFilesGone());
+    ExpectUserFilesKept("at start");
     Dispose();
 }
