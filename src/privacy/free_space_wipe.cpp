@@ -131,9 +131,17 @@ bool PatternWrite(HANDLE file, ULONGLONG length, ULONGLONG *lastPass, ULONGLONG 
             written = done;
             sum += count;
             if (total) *total = sum;
-            // A disk that is full may take part of a write and still answer success.
-            if (!ok || count != chunk) return false;
+            // A disk that is full may take part of a write and still answer success. What it took goes to the
+            // disk all the same: the file may be cut back or deleted next.
+            if (!ok || count != chunk) {
+                FlushFileBuffers(file);
+                return false;
+            }
         }
+        // Each pass goes to the disk before the next one overwrites it: written pages that are still in the
+        // cache when the file is overwritten, cut or deleted on close never reach the disk at all (the
+        // unbuffered and write-through flags do not keep them out of the cache everywhere).
+        if (!FlushFileBuffers(file)) return false;
     }
     return true;
 }

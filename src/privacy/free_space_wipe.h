@@ -23,7 +23,8 @@ size_t RemoveWipeLeftovers(const std::wstring &root);
 void RemoveInterruptedWipes();
 
 // Writes `length` bytes three times over the same place from the file pointer (zeros, 0xFF, pseudo-random),
-// in blocks of 65,536 bytes. A failed write, or one that takes fewer bytes than asked, is a failure; on
+// in blocks of 65,536 bytes, each pass flushed to the disk before the next. A failed write or flush, or a
+// write that takes fewer bytes than asked, is a failure (what was taken is flushed all the same); on
 // success the file pointer ends after the chunk. `lastPass` gets the bytes the last pass tried wrote (on a
 // failure: what the disk took of the failing pass), `total` every byte written.
 bool PatternWrite(HANDLE file, ULONGLONG length, ULONGLONG *lastPass = nullptr, ULONGLONG *total = nullptr);

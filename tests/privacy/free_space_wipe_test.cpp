@@ -161,6 +161,46 @@ TEST_F(WipeTest, OnlyTheWipesOwnFilesAreRemoved) {
     EXPECT_EQ(FreeBytes(), freeBefore_);
 }
 
+// W: as an ext2 file system on a loop device, its image V:\\wipe.img on a tmpfs (tests/fixtures/wipe-drive.sh
+// with WIPE_DEVICE=ext2): a deleted file's data is on the device, and after a wipe no block of it is.
+constexpr char kMarker[] = "Norvane deleted marker ";
+
+size_t MarkerBlocksInImage(const std::wstring &image) {
+    const std::string bytes = nvtest::ReadBytes(image);
+    size_t count = 0;
+    for (size_t at = bytes.find(kMarker); at != std::string::npos; at = bytes.find(kMarker, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(WipeBlockDevice, NoBlockOfADeletedFileSurvivesOnTheDevice) {
+    const std::wstring image = L"V:\\wipe.img";
+    if (!nvtest::Exists(image)) GTEST_SKIP() << "W: is no block device in this run (WIPE_DEVICE=ext2 makes one)";
+    // One marker in every 512 bytes, so that any surviving block of the file shows.
+    std::string data;
+    for (unsigned i = 0; data.size() < (2u << 20); ++i) {
+        std::string record = kMarker + std::to_string(i);
+        record.resize(512, '#');
+        data += record;
+    }
+    {
+        UniqueFile file(CreateFileW((kRoot + L"deleted.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(file.get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr));
+        ASSERT_TRUE(FlushFileBuffers(file.get()));
+    }
+    ASSERT_TRUE(DeleteFileW((kRoot + L"deleted.bin").c_str()));
+    const size_t before = MarkerBlocksInImage(image);
+    ASSERT_GE(before, data.size() / 512) << "the deleted file's data is on the device";
+    ScanState state{ScanStates::Running};
+    const WipeTotals totals = RunFreeSpaceWipe(kRoot, state, {});
+    EXPECT_EQ(totals.end, WipeEnd::Done);
+    EXPECT_TRUE(WipeFilesGone());
+    EXPECT_EQ(MarkerBlocksInImage(image), 0u) << "of " << before << " markers of deleted data on the device";
+}
+
 TEST(WipeErrors, AMissingDriveIsReportedAndNothingIsWritten) {
     ScanState state{ScanStates::Running};
     EXPECT_EQ(RunFreeSpaceWipe(L"Q:\\", state, {}).end, WipeEnd::NoDrive);
