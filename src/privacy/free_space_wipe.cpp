@@ -1,5 +1,7 @@
 #include "privacy/free_space_wipe.h"
 #include "app/helpers.h"
+#include "app/settings.h"
+#include "app/text_format.h"
 #include "platform/file_removal.h"
 #include "platform/handles.h"
 #include <algorithm>
@@ -54,6 +56,14 @@ bool Seek(HANDLE file, ULONGLONG offset) {
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(offset);
     return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) != 0;
+}
+
+constexpr unsigned kLastWipeFile = 999999;
+
+// The free bytes of the drive now; 0 when it cannot be told.
+ULONGLONG FreeBytes(const std::wstring &root) {
+    ULARGE_INTEGER freeToCaller{}, total{}, totalFree{};
+    return GetDiskFreeSpaceExW(root.c_str(), &freeToCaller, &total, &totalFree) ? totalFree.QuadPart : 0;
 }
 
 constexpr wchar_t kWipeFilePrefix[] = L"Norvane free-space wipe ";
@@ -149,7 +159,6 @@ bool PatternWrite(HANDLE file, ULONGLONG length, ULONGLONG *lastPass, ULONGLONG 
 WipeTotals RunFreeSpaceWipe(const std::wstring &driveRoot, ScanState &state, const std::function<void(int)> &progress) {
     WipeTotals totals;
     const std::wstring root = RootOf(driveRoot);
-    const std::wstring mainPath = root + WipeFileName(1), tailPath = root + WipeFileName(2);
     // Files left by a wipe that was not allowed to end (delete-on-close covers a killed program; a crash of
     // the whole system does not).
     RemoveWipeLeftovers(root);
@@ -166,9 +175,25 @@ WipeTotals RunFreeSpaceWipe(const std::wstring &driveRoot, ScanState &state, con
     }
     const ULONGLONG cluster = std::max<ULONGLONG>(1, static_cast<ULONGLONG>(sectorsPerCluster) * bytesPerSector);
     auto stopRequested = [&] { return state.load() == ScanStates::StopRequested; };
+    // The wipe's files are made new, never over an existing file: a name that is taken (a file that
+    // RemoveWipeLeftovers kept) is passed over.
+    unsigned number = 1;
+    auto nextFile = [&](DWORD flags) {
+        for (; number <= kLastWipeFile; ++number) {
+            UniqueFile file = CreateWipeFile(root + WipeFileName(number), CREATE_NEW, flags);
+            if (file || GetLastError() != ERROR_FILE_EXISTS) {
+                ++number;
+                return file;
+            }
+        }
+        return UniqueFile();
+    };
+    // Files that reached the largest size a file may have on the drive stay open (and so keep their space)
+    // until the wipe ends; closing them deletes them.
+    std::vector<UniqueFile> grown;
 
     // Phase 1: unbuffered chunks of 128 clusters, shrinking by a cluster whenever the disk cannot take one.
-    UniqueFile main = CreateWipeFile(mainPath, CREATE_ALWAYS, FILE_FLAG_NO_BUFFERING);
+    UniqueFile main = nextFile(FILE_FLAG_NO_BUFFERING);
     if (!main) {
         totals.end = WipeEnd::CreateFailed;
         return totals;
@@ -185,23 +210,36 @@ WipeTotals RunFreeSpaceWipe(const std::wstring &driveRoot, ScanState &state, con
         totals.bytesWritten += sum;
         if (ok) {
             offset += chunk;
-            const int percent =
-                static_cast<int>(std::min<ULONGLONG>(100, offset * 100 / std::max<ULONGLONG>(1, totals.freeAtStart)));
+            totals.filled += chunk;
+            const int percent = static_cast<int>(
+                std::min<ULONGLONG>(100, totals.filled * 100 / std::max<ULONGLONG>(1, totals.freeAtStart)));
             if (percent != shown && progress) progress(shown = percent);
-        } else {
-            // A disk may take part of a write before it is full: that part, in whole clusters, is the most the
-            // next chunk can be, so the chunk does not shrink cluster by cluster through a full disk.
-            chunk = std::min(chunk - cluster, last / cluster * cluster);
-            if (!Seek(main.get(), offset)) break;
+            continue;
         }
+        if (last == 0 && offset > 0 && FreeBytes(root) >= chunk) {
+            // The file takes nothing more while the drive has room for a whole chunk: it has the largest size
+            // a file may have there (4 GB less one byte on FAT32). Another file goes on with the rest.
+            if (Seek(main.get(), offset)) SetEndOfFile(main.get());
+            if (UniqueFile next = nextFile(FILE_FLAG_NO_BUFFERING); next) {
+                grown.push_back(std::move(main));
+                main = std::move(next);
+                offset = 0;
+                chunk = cluster * 128;
+                continue;
+            }
+        }
+        // A disk may take part of a write before it is full: that part, in whole clusters, is the most the
+        // next chunk can be, so the chunk does not shrink cluster by cluster through a full disk.
+        chunk = std::min(chunk - cluster, last / cluster * cluster);
+        if (!Seek(main.get(), offset)) break;
     }
     // The tail of the phase-1 file may hold a part of a failed chunk: it is cut, so that it holds only
     // what was written in all three passes.
     if (Seek(main.get(), offset)) SetEndOfFile(main.get());
 
-    // Phase 2: the first file stays, so only the space it could not take is filled here, with buffered
+    // Phase 2: the first files stay, so only the space they could not take is filled here, with buffered
     // writes that may be of any length, shrinking after each failure.
-    UniqueFile tail = CreateWipeFile(tailPath, CREATE_NEW, FILE_FLAG_WRITE_THROUGH);
+    UniqueFile tail = nextFile(FILE_FLAG_WRITE_THROUGH);
     chunk = std::max(chunk, cluster);
     ULONGLONG tailOffset = 0;
     while (tail && chunk > 0) {
@@ -221,10 +259,28 @@ WipeTotals RunFreeSpaceWipe(const std::wstring &driveRoot, ScanState &state, con
         if (!Seek(tail.get(), tailOffset)) break;
     }
     if (tail && Seek(tail.get(), tailOffset)) SetEndOfFile(tail.get());
-    totals.filled = offset + tailOffset;
+    totals.filled += tailOffset;
+    // What the drive still has free while the wipe's files hold their space was never overwritten: a drive
+    // whose files cannot grow or be made any more (a file size limit, a full root folder) is not full.
+    totals.leftFree = FreeBytes(root);
+    totals.end = totals.leftFree > cluster * 2 + kBlock ? WipeEnd::Partial : WipeEnd::Done;
     if (progress) progress(100);
-    totals.end = WipeEnd::Done;
     return totals;
+}
+
+int OverwrittenPercent(const WipeTotals &totals) {
+    if (totals.freeAtStart == 0) return 100;
+    return static_cast<int>(std::min<ULONGLONG>(100, totals.filled * 100 / totals.freeAtStart));
+}
+
+std::wstring WipeEndText(const WipeTotals &totals, const std::wstring &drive) {
+    switch (totals.end) {
+    case WipeEnd::Done: return FormatText(LanguageText(L"PRVCY", 143), {drive});
+    case WipeEnd::Partial:
+        return FormatText(LanguageText(L"PRVCY", 150), {static_cast<long long>(OverwrittenPercent(totals)), drive});
+    case WipeEnd::Stopped: return FormatText(LanguageText(L"PRVCY", 145), {drive});
+    default: return FormatText(LanguageText(L"PRVCY", 144), {drive});
+    }
 }
 
 } // namespace nv

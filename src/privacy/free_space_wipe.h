@@ -31,6 +31,7 @@ bool PatternWrite(HANDLE file, ULONGLONG length, ULONGLONG *lastPass = nullptr, 
 
 enum class WipeEnd {
     Done,         // both phases ran; the free space was filled
+    Partial,      // both phases ran, yet free space was left: no further file could grow or be made
     Stopped,      // a stop request was seen
     NoDrive,      // the drive could not be queried
     Quota,        // the user's free space is limited by a quota: a fill would not reach the whole disk
@@ -40,13 +41,22 @@ enum class WipeEnd {
 struct WipeTotals {
     WipeEnd end = WipeEnd::NoDrive;
     ULONGLONG freeAtStart = 0;
-    ULONGLONG filled = 0;       // bytes of free space filled by both files
+    ULONGLONG filled = 0;       // bytes of free space filled by the wipe's files: what was really overwritten
+    ULONGLONG leftFree = 0;     // free bytes left while the files held their space
     ULONGLONG bytesWritten = 0; // every byte written, all passes
 };
 
 // Wipes the free space of the drive whose root is given ("X:\"). Leftovers of an earlier wipe that did not end
 // (its files in the root) are removed first. `progress` gets 0 ... 100 as the first phase fills the drive;
 // `state` is polled before every chunk.
+// A file that reaches the largest size a file may have on the drive is kept and the wipe goes on with
+// another, until the drive is full.
 WipeTotals RunFreeSpaceWipe(const std::wstring &root, ScanState &state, const std::function<void(int)> &progress);
+
+// The share of the free space at the start that was overwritten, 0 ... 100 (cut, not rounded).
+int OverwrittenPercent(const WipeTotals &totals);
+// What the page tells at the end of a wipe of `drive` ("W:"): overwritten, the share when only a part was,
+// stopped, or not wiped.
+std::wstring WipeEndText(const WipeTotals &totals, const std::wstring &drive);
 
 } // namespace nv

@@ -14,6 +14,7 @@
 #include "support/tree_fixture.h"
 #include "app/page_host.h"
 #include "app/helpers.h"
+#include "app/paths.h"
 #include "platform/handles.h"
 #include <gtest/gtest.h>
 #include <commctrl.h>
@@ -141,9 +142,15 @@ TEST_F(WipeTest, OnlyTheWipesOwnFilesAreRemoved) {
     for (const UserFile &file : kUserFiles)
         EXPECT_EQ(nvtest::ReadBytes(kRoot + file.name), file.bytes) << "a stopped wipe";
 
+    // A file of the first wipe file's name that is a hard link of a user's file is neither removed nor
+    // written: the wipe takes the next name.
     leaveLeftovers();
+    ASSERT_TRUE(DeleteFileW((kRoot + WipeFileName(1)).c_str()));
+    ASSERT_TRUE(CreateHardLinkW((kRoot + WipeFileName(1)).c_str(), (kRoot + L"SWAPFILE").c_str(), nullptr));
     state.store(ScanStates::Running);
     EXPECT_EQ(RunFreeSpaceWipe(kRoot, state, {}).end, WipeEnd::Done);
+    EXPECT_EQ(nvtest::ReadBytes(kRoot + WipeFileName(1)), kUserFiles[0].bytes) << "a hard link is no wipe file";
+    ASSERT_TRUE(DeleteFileW((kRoot + WipeFileName(1)).c_str()));
     EXPECT_TRUE(WipeFilesGone());
     EXPECT_EQ(FreeBytes(), withUserFiles);
     for (const UserFile &file : kUserFiles)
@@ -155,7 +162,7 @@ TEST_F(WipeTest, OnlyTheWipesOwnFilesAreRemoved) {
     BuildDriveTable();
     RemoveInterruptedWipes();
     EXPECT_EQ(nvtest::ReadBytes(kRoot + WipeFileName(7)), kUserFiles[0].bytes) << "a hard link is no wipe file";
-    DeleteFileW((kRoot + WipeFileName(7)).c_str());
+    ASSERT_TRUE(DeleteFileW((kRoot + WipeFileName(7)).c_str()));
     EXPECT_TRUE(WipeFilesGone());
     ExpectUserFilesKept("at start");
     EXPECT_EQ(FreeBytes(), freeBefore_);
@@ -199,6 +206,58 @@ TEST(WipeBlockDevice, NoBlockOfADeletedFileSurvivesOnTheDevice) {
     EXPECT_EQ(totals.end, WipeEnd::Done);
     EXPECT_TRUE(WipeFilesGone());
     EXPECT_EQ(MarkerBlocksInImage(image), 0u) << "of " << before << " markers of deleted data on the device";
+}
+
+ULONGLONG EnvironmentNumber(const wchar_t *name) {
+    wchar_t text[32] = L"";
+    return GetEnvironmentVariableW(name, text, 32) ? _wcstoui64(text, nullptr, 10) : 0;
+}
+
+size_t WipeFilesNow() {
+    size_t count = 0;
+    WIN32_FIND_DATAW data;
+    UniqueFind find(FindFirstFileW((kRoot + L"*").c_str(), &data));
+    if (find) do {
+            count += IsWipeFileName(data.cFileName);
+        } while (FindNextFileW(find.get(), &data));
+    return count;
+}
+
+// Run with a per-file size limit (WIPE_FILE_LIMIT KiB, set with ulimit -f by tests/fixtures/wipe-drive.sh): a
+// wipe file that reaches it is kept and another goes on, until the drive is full. Where no further file can
+// be made (the tmpfs W: with room for a few files only: WIPE_INODES), the wipe tells the share it really
+// overwrote, never that the free space was overwritten.
+TEST(WipeFileSizeLimit, FurtherFilesFillTheDriveOrTheTrueShareIsTold) {
+    const ULONGLONG limit = EnvironmentNumber(L"WIPE_FILE_LIMIT") * 1024;
+    if (limit == 0) GTEST_SKIP() << "no file size limit in this run (WIPE_FILE_LIMIT sets one)";
+    const bool fewFiles = EnvironmentNumber(L"WIPE_INODES") != 0;
+    InitPaths(nvtest::MakeProgramFolder(L"wipe_texts"));
+    const ULONGLONG freeBefore = FreeBytes();
+    ASSERT_GT(freeBefore, 4 * limit) << "the limit is to be reached several times";
+    ScanState state{ScanStates::Running};
+    size_t files = 0;
+    const WipeTotals totals = RunFreeSpaceWipe(kRoot, state, [&](int) { files = std::max(files, WipeFilesNow()); });
+    EXPECT_TRUE(WipeFilesGone());
+    EXPECT_EQ(FreeBytes(), freeBefore);
+    EXPECT_EQ(totals.freeAtStart, freeBefore);
+    EXPECT_GT(files, 1u) << "the wipe went on with another file";
+    EXPECT_GT(totals.filled, 2 * limit);
+    EXPECT_LE(totals.filled, freeBefore);
+    if (!fewFiles) {
+        EXPECT_EQ(totals.end, WipeEnd::Done);
+        EXPECT_GE(totals.filled, freeBefore - 8192) << "the whole free space, up to the last bytes";
+        EXPECT_EQ(WipeEndText(totals, L"W:"), FormatText(LanguageText(L"PRVCY", 143), {std::wstring(L"W:")}));
+        return;
+    }
+    EXPECT_EQ(totals.end, WipeEnd::Partial);
+    EXPECT_LT(totals.filled, freeBefore - limit) << "room was left";
+    EXPECT_GE(totals.filled + totals.leftFree + 8192, freeBefore) << "what was not overwritten was left free";
+    const int percent = static_cast<int>(totals.filled * 100 / freeBefore);
+    EXPECT_EQ(OverwrittenPercent(totals), percent);
+    const std::wstring text = WipeEndText(totals, L"W:");
+    EXPECT_EQ(text, FormatText(LanguageText(L"PRVCY", 150), {static_cast<long long>(percent), std::wstring(L"W:")}));
+    EXPECT_NE(text.find(std::to_wstring(percent) + L"%"), std::wstring::npos) << "the share is told";
+    RecordProperty("share_overwritten", percent);
 }
 
 TEST(WipeErrors, AMissingDriveIsReportedAndNothingIsWritten) {
