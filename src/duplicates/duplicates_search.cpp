@@ -38,6 +38,17 @@ std::wstring FoldedWithSlash(std::wstring path) {
     return path;
 }
 
+// The folder a row names, without the blanks before it. A drive letter alone ("D:", blanks after it or not) is
+// that drive's root, not the folder the drive happens to be in.
+std::wstring RowFolder(const std::wstring &text) {
+    const size_t first = text.find_first_not_of(L" \t");
+    if (first == std::wstring::npos) return {};
+    std::wstring folder = text.substr(first);
+    const size_t last = folder.find_last_not_of(L" \t");
+    if (last == 1 && folder[1] == L':' && IsCharAlphaW(folder[0])) folder = folder.substr(0, 2) + L"\\";
+    return folder;
+}
+
 bool IsUnder(const std::wstring &folded, const std::wstring &parentFolded) {
     return folded.size() > parentFolded.size() && folded.compare(0, parentFolded.size(), parentFolded) == 0;
 }
@@ -82,7 +93,7 @@ public:
         const std::vector<std::wstring> roots = SearchRoots(request_.folders, &totals_.dropped);
         Step(StepSizes, 0);
         for (const std::wstring &root : roots) {
-            // The walk enters no mount point, so every file below a root lies on the root's volume.
+            // The root's volume serves for a file whose final path cannot be told.
             rootSerials_.push_back(VolumeSerialOf(root.size() == 2 ? root + L"\\" : root));
             if (!Walk(root)) return Stopped();
         }
@@ -184,13 +195,34 @@ private:
             return false;
         }
         // A platform that gives no file index cannot tell links apart; then every path counts as its own.
-        const FileIdentity identity{rootSerials_[found_[index].root], facts.fileIndex};
+        const FileIdentity identity{VolumeSerialOfOpenFile(handle.get(), found_[index].root), facts.fileIndex};
         if (facts.fileIndex != 0 && !seen.insert(identity).second) {
             handle.reset();
             ++totals_.sameFile;
             return false;
         }
         return true;
+    }
+
+    // The serial of the volume an open file lies on. One folder may be reached through two drive letters (a
+    // drive mapped to a folder of another drive), each with a serial of its own: the file's final path names
+    // the volume the platform counts it on, whatever path opened it. Asking the file itself for its serial
+    // costs far more than opening it, so each volume is asked once.
+    ULONGLONG VolumeSerialOfOpenFile(HANDLE handle, uint32_t root) {
+        const std::wstring path = ResolvedPath(handle);
+        size_t cch = 0;
+        if (path.size() >= 2 && path[1] == L':') {
+            cch = 2;
+        } else if (path.rfind(L"\\\\", 0) == 0) { // \\server\share
+            const size_t server = path.find(L'\\', 2);
+            cch = server == std::wstring::npos ? 0 : std::min(path.find(L'\\', server + 1), path.size());
+        }
+        if (cch == 0) return rootSerials_[root];
+        std::wstring volume = path.substr(0, cch) + L"\\";
+        CharUpperBuffW(volume.data(), static_cast<DWORD>(volume.size()));
+        auto [at, added] = volumeSerials_.try_emplace(volume, 0);
+        if (added) at->second = VolumeSerialOf(volume);
+        return at->second != 0 ? at->second : rootSerials_[root];
     }
 
     void CompareSizeGroup(const std::vector<size_t> &indices) {
@@ -385,7 +417,8 @@ private:
     std::vector<Found> found_;
     std::vector<Match> matches_;
     std::vector<ULONGLONG> rootSerials_;
-    std::vector<std::vector<char>> blocks_; // read buffers, one per member read side by side
+    std::unordered_map<std::wstring, ULONGLONG> volumeSerials_; // by volume root, upper case
+    std::vector<std::vector<char>> blocks_;                     // read buffers, one per member read side by side
     size_t done_ = 0;
 };
 
@@ -457,10 +490,8 @@ std::vector<std::wstring> SearchRoots(const std::vector<std::wstring> &folders, 
     };
     for (size_t row = 0; row < folders.size(); ++row) {
         const std::wstring &text = folders[row];
-        const size_t first = text.find_first_not_of(L" \t");
-        const std::wstring full = first == std::wstring::npos || text.size() > kRemovePathLimit
-                                      ? std::wstring()
-                                      : FullLongPath(text.substr(first));
+        const std::wstring typed = text.size() > kRemovePathLimit ? std::wstring() : RowFolder(text);
+        const std::wstring full = typed.empty() ? std::wstring() : FullLongPath(typed);
         const std::wstring walk = WithoutTrailingBackslash(full);
         if (walk.empty() || !IsDirectoryPath(walk.size() == 2 ? walk + L"\\" : walk)) {
             drop(text, DroppedReason::Missing);

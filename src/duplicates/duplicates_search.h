@@ -2,10 +2,10 @@
 // their subfolders. No windows here: the page hands in a request and a sink and runs this on its worker.
 //
 // A file is searched once, whatever reaches it: a folder listed twice, or inside another listed folder, is
-// dropped; two paths of one file (hard links, a file link) count as that one file, never as a copy of
-// itself; the walk never enters a junction or directory link. Only files sharing a size are opened, each
-// once: the members of a size group are read side by side, block by block, and split wherever their bytes
-// differ, so a group is made only of files whose every byte is equal. The CRC-32 of a group names it in the
+// dropped; two paths of one file (hard links, a file link, a folder reached through two drive letters) count
+// as that one file, never as a copy of itself; the walk never enters a junction or directory link. Only files sharing a
+// size are opened, each once: the members of a size group are read side by side, block by block, and split wherever
+// their bytes differ, so a group is made only of files whose every byte is equal. The CRC-32 of a group names it in the
 // list and decides nothing.
 #pragma once
 #include "app/scan_state.h"

@@ -14,6 +14,7 @@
 #include "shell/system_monitor.h"
 #include "platform/handles.h"
 #include "platform/registry.h"
+#include "privacy/free_space_wipe.h"
 #include "res/resource.h"
 #include <commctrl.h>
 #include <algorithm>
@@ -293,7 +294,8 @@ bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &opt
     // 13, 16, 20: the drive table, then every tool makes its page once, hidden, while the splash names it;
     // then the pages are laid out for the window's size and the splash goes. No message has been taken from the queue
     // since the window was shown, so no click or key reaches the window before every page exists.
-    BuildDriveTable(); // 13: only the tool pages read it
+    BuildDriveTable();        // 13: only the tool pages read it
+    RemoveInterruptedWipes(); // files a free-space wipe cut off by a power loss left in the drive roots
     StartupMark("13 drive table");
     CreateToolPages();
     LayoutHiddenPages();

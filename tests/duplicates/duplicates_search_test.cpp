@@ -227,6 +227,25 @@ TEST(DuplicateSearch, RepeatedAndNestedFoldersAreSearchedOnce) {
                                                               {top + L"\\.\\sub\\..\\", DroppedReason::Repeated}}));
 }
 
+// A drive letter alone, in any case and with blanks after it or not, is the drive's root, never the folder of
+// that drive that happens to be current.
+TEST(DuplicateSearch, ADriveLetterAloneIsTheDrivesRoot) {
+    const std::wstring scratch = Scratch();
+    wchar_t before[MAX_PATH] = L"";
+    GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryW(scratch.c_str()));
+    for (const wchar_t *row : {L"D:", L"d:", L"D:  ", L" d: \t", L"D:\\"}) {
+        const std::string label(row, row + wcslen(row));
+        std::vector<DroppedFolder> dropped;
+        const std::vector<std::wstring> roots = SearchRoots({row}, &dropped);
+        EXPECT_TRUE(dropped.empty()) << label;
+        ASSERT_EQ(roots.size(), 1u) << label;
+        EXPECT_EQ(CompareStringOrdinal(roots[0].c_str(), -1, L"D:", -1, TRUE), CSTR_EQUAL)
+            << label << " was searched as " << std::string(roots[0].begin(), roots[0].end());
+    }
+    SetCurrentDirectoryW(before);
+}
+
 // Host-made links: a hard link and a file link are the same file, not a copy; directory links are never
 // walked, so a copy behind one is not found and a folder reached twice is searched once.
 TEST(DuplicateSearch, LinksAreNeitherCopiesNorWalked) {
@@ -243,6 +262,50 @@ TEST(DuplicateSearch, LinksAreNeitherCopiesNorWalked) {
     EXPECT_FALSE(walked.totals.stopped);
     // The link's target listed on its own is searched; the link itself is not walked twice.
     EXPECT_EQ(Search({tree, tree + L"\\tooutside"}).groups.size(), 1u);
+}
+
+// M: of the test prefix is the folder D:\outer\m-drive, and each drive letter has its own volume serial: a file
+// below it is reached through both letters. It is one file, never its own copy, whichever row comes first.
+TEST(DuplicateSearch, AFileReachedThroughTwoDriveLettersIsOneFile) {
+    const std::wstring viaM = L"M:\\dup_two_letters", viaD = L"D:\\outer\\m-drive\\dup_two_letters";
+    ASSERT_TRUE(nvtest::Exists(L"M:\\")) << "drive M: is missing: run through scripts/test.sh";
+    nvtest::RemoveTree(viaM);
+    ASSERT_TRUE(CreateDirectoryW(viaM.c_str(), nullptr));
+    const std::string data = Bytes(3000, 21);
+    WriteBytes(viaM + L"\\a.bin", data);
+    WriteBytes(viaM + L"\\copy.bin", data);
+    WriteBytes(viaM + L"\\alone.bin", Bytes(3000, 22)); // of the same size, a content of its own
+    ASSERT_EQ(nvtest::ReadBytes(viaD + L"\\alone.bin"), Bytes(3000, 22)) << "M: is not D:\\outer\\m-drive";
+
+    const struct {
+        const char *label;
+        std::vector<std::wstring> rows;
+    } cases[] = {
+        {"D: first", {L"D:\\outer", viaM}},
+        {"M: first", {viaM, L"D:\\outer"}},
+        {"the drive M: and a folder above it on D:", {L"m:", L"D:\\outer"}},
+        {"one folder by both letters", {viaD, L"M:\\"}},
+    };
+    for (const auto &c : cases) {
+        const Outcome outcome = Search(c.rows);
+        EXPECT_EQ(outcome.groups.size(), 1u) << c.label;
+        if (outcome.groups.size() != 1) continue;
+        std::set<std::wstring> names, files;
+        for (const DuplicateFile &file : outcome.groups[0].members) {
+            names.insert(file.name);
+            files.insert(ResolvedPath(file.Path()));
+        }
+        EXPECT_EQ(names, (std::set<std::wstring>{L"a.bin", L"copy.bin"})) << c.label;
+        EXPECT_EQ(files.size(), outcome.groups[0].members.size()) << c.label << ": two rows of one file";
+    }
+    // Its other name is no copy to keep.
+    const Outcome found = Search({viaM});
+    ASSERT_EQ(found.groups.size(), 1u);
+    DuplicateFile a = found.groups[0].members[0], otherName = a;
+    otherName.folder = viaD;
+    EXPECT_EQ(RemoveDuplicateFile(a, RemoveMode::DeletePermanently, L"", {otherName}), DuplicateRemoval::NoCopyKept);
+    EXPECT_TRUE(Exists(a.Path()));
+    nvtest::RemoveTree(viaM);
 }
 
 // The walk's skips: folders named like the Recycle Bin, the program's own, the index and prefetch folders,
