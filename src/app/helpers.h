@@ -56,7 +56,7 @@ bool RunProgram(const std::wstring &file, const std::wstring &parameters, const 
 bool OpenRowPath(int listControlId, int column);
 // The folder picker (new style, with an edit box, file-system folders only); nothing when cancelled.
 std::optional<std::wstring> BrowseForFolder(const std::wstring &title);
-// Benchmarks install a hook that answers instead of the picker; an empty hook restores the picker.
+// Tests and benchmarks install a hook that answers instead of the picker; an empty hook restores it.
 using FolderPickerHook = std::function<std::optional<std::wstring>(const std::wstring &title)>;
 void SetFolderPickerHook(FolderPickerHook hook);
 // The file-open dialog for a program: mode 0 puts the chosen path (or an empty text when cancelled) into

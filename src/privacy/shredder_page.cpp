@@ -224,11 +224,7 @@ void OnWipeEnd(const WipeTotals &totals) {
     Enable(IDC_WIPE_STOP, true);
     SendMessageW(Control(IDC_WIPE_PROGRESS), PBM_SETPOS, 0, 0);
     ShowWipeButtons();
-    const std::wstring drive = g.wipeRoot.substr(0, 2);
-    int key = 144;
-    if (totals.end == WipeEnd::Done) key = 143;
-    if (totals.end == WipeEnd::Stopped) key = 145;
-    ShowStatus1(FormatText(LanguageText(L"PRVCY", key), {drive}));
+    ShowStatus1(WipeEndText(totals, g.wipeRoot.substr(0, 2)));
 }
 
 void OnShredEnd(bool failed) {

@@ -2,6 +2,7 @@
 // the rule editor and the folder browser, questions answered Yes and No, ticks on the page and off it,
 // built-in junk folders, long and hostile stored values, sorted lists, context menus and the options tab.
 #include "app/ask.h"
+#include "app/helpers.h"
 #include "shell/pages.h"
 #include "app/paths.h"
 #include "app/settings.h"
@@ -9,7 +10,6 @@
 #include "junkfiles/junk_rules.h"
 #include "junkfiles/junk_rules_page.h"
 #include "res/resource.h"
-#include "support/folder_picker.h"
 #include "support/modal_dialog.h"
 #include "support/program_fixture.h"
 #include "ui/menu_banner.h"
@@ -81,13 +81,7 @@ size_t AnswerDialogs(const std::function<void()> &open, std::vector<std::functio
     return state.next;
 }
 
-// Steps for the two kinds of dialog.
-std::function<void(HWND)> ChooseFolder(const std::wstring &folder) {
-    return [folder](HWND dialog) {
-        nvtest::SelectFolderInPicker(dialog, folder);
-        SendMessageW(dialog, WM_COMMAND, IDOK, 0);
-    };
-}
+// Steps for the editor and for any dialog to cancel; the folder picker is answered by its hook.
 std::function<void(HWND)> CancelDialog() {
     return [](HWND dialog) { SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0); };
 }
@@ -254,9 +248,10 @@ TEST_F(RulesPageTest, MasksAndExclusionsGoThroughThePageIntoTheirSection) {
         // Add: the editor starts empty (or with the folder chosen) and writes a ticked row under the next key.
         EditorSeen seen;
         std::vector<std::function<void(HWND)>> steps;
-        if (c.browses) steps.push_back(ChooseFolder(folder));
+        if (c.browses) SetFolderPickerHook([folder](const std::wstring &) { return std::optional<std::wstring>(folder); });
         steps.push_back(Editor(seen, c.browses ? std::nullopt : std::optional<std::wstring>(L"*.new"), L"a > b"));
         EXPECT_EQ(AnswerDialogs([&] { Command(c.add); }, steps), steps.size()) << c.label;
+        SetFolderPickerHook({});
         EXPECT_EQ(seen.title, Lang(c.addTitle)) << c.label;
         EXPECT_EQ(seen.text, c.browses ? folder : L"") << c.label;
         EXPECT_EQ(seen.description, Lang(c.addDescription)) << c.label;
@@ -500,8 +495,9 @@ TEST_F(RulesPageTest, BuiltInJunkFoldersAreNeverStoredNorChanged) {
     EXPECT_EQ(seen.title, Lang(77));
     EXPECT_EQ(seen.text, L"");
     EXPECT_EQ(nvtest::ReadBytes(Paths().SettingsFile), beforeAdd);
-    AnswerDialogs([&] { Command(IDC_FOLDER_ADD); },
-                  {ChooseFolder(folder), Editor(seen, std::nullopt, L"mine > yours")});
+    SetFolderPickerHook([folder](const std::wstring &) { return std::optional<std::wstring>(folder); });
+    AnswerDialogs([&] { Command(IDC_FOLDER_ADD); }, {Editor(seen, std::nullopt, L"mine > yours")});
+    SetFolderPickerHook({});
     EXPECT_EQ(seen.text, folder);
     EXPECT_EQ(seen.description, Lang(78));
     EXPECT_EQ(Section(L"TRASHFOLDERS"), L"0=0D:\\work\\a>user a;1=1" + folder + L">mine > yours;");
@@ -661,7 +657,9 @@ TEST_F(RulesPageTest, OptionsTabWritesSfoptions) {
     EXPECT_TRUE(checked(IDC_REMOVE_MOVE));
     SendMessageW(control(IDC_REMOVE_DELETE), BM_CLICK, 0, 0);
     EXPECT_EQ(Value(L"SFOPTIONS", L"Remove"), L"2");
-    AnswerDialogs([&] { SendMessageW(control(IDC_REMOVE_MOVE), BM_CLICK, 0, 0); }, {ChooseFolder(target)});
+    SetFolderPickerHook([target](const std::wstring &) { return std::optional<std::wstring>(target); });
+    SendMessageW(control(IDC_REMOVE_MOVE), BM_CLICK, 0, 0);
+    SetFolderPickerHook({});
     EXPECT_EQ(Value(L"SFOPTIONS", L"Remove"), L"3");
     EXPECT_EQ(Value(L"SFOPTIONS", L"Folder"), target);
     EXPECT_EQ(nvtest::WindowText(control(IDC_REMOVE_MOVE)), Lang(71) + L" " + target);

@@ -3,13 +3,13 @@
 // deletes the others when asked to, and the status texts.
 #include "shell/shell_state.h"
 #include "app/ask.h"
+#include "app/helpers.h"
 #include "shell/pages.h"
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "privacy/shredder_page.h"
 #include "res/resource.h"
 #include "platform/strings.h"
-#include "support/folder_picker.h"
 #include "support/modal_dialog.h"
 #include "support/program_fixture.h"
 #include "support/tree_fixture.h"
@@ -48,17 +48,13 @@ protected:
             Sleep(5);
         } while (privacy::ShredderBusy() && GetTickCount64() < until);
     }
-    // Adds a folder through the picker and waits for the page's own end of the add (its end message
+    // Adds a folder as chosen in the picker and waits for the page's own end of the add (its end message
     // handled), whatever the machine's load: the rows are all listed by then.
     void AddFolder(const std::wstring &folder) {
         const unsigned ended = privacy::ShredderAddsEnded();
-        bool selected = false;
-        nvtest::RunModal([&] { Command(IDC_SHRED_ADD_FOLDER); },
-                         [&](HWND dialog) {
-                             selected = nvtest::SelectFolderInPicker(dialog, folder);
-                             SendMessageW(dialog, WM_COMMAND, selected ? IDOK : IDCANCEL, 0);
-                         });
-        ASSERT_TRUE(selected) << "the picker never showed " << std::string(folder.begin(), folder.end());
+        SetFolderPickerHook([folder](const std::wstring &) { return std::optional<std::wstring>(folder); });
+        Command(IDC_SHRED_ADD_FOLDER);
+        SetFolderPickerHook({});
         ASSERT_TRUE(nvtest::PumpUntil([ended] { return privacy::ShredderAddsEnded() != ended; }, 300000));
     }
     // The main window's header click (it sorts any list by the clicked column).
