@@ -66,6 +66,37 @@
 #define IDC_TWEAKS_BUTTONS_LAST 20097
 #define IDC_TWEAKS_PICTURE1 20117
 #define IDC_TWEAKS_PICTURE2 20118
+// System Tweaks: the sub-pages' tab controls (1 to 7), Apply and Help, and the views' controls. A switch
+// of view v, row r has the id IDC_TWEAK_SWITCH_FIRST + v * 32 + r (the first button of a radio pair 16
+// more); each view's group box IDC_TWEAK_GROUP_FIRST + v.
+#define IDC_TWEAK_TABS1 10705
+#define IDC_TWEAK_TABS2 10745
+#define IDC_TWEAK_TABS3 10288
+#define IDC_TWEAK_TABS4 10358
+#define IDC_TWEAK_TABS5 10395
+#define IDC_TWEAK_TABS6 10394
+#define IDC_TWEAK_TABS7 10747
+#define IDC_TWEAK_APPLY 20094
+#define IDC_TWEAK_HELP 20095
+#define IDC_TWEAK_SWITCH_FIRST 11000
+#define IDC_TWEAK_GROUP_FIRST 11900
+#define IDC_TWEAK_ICONS_TEXT 11950
+#define IDC_TWEAK_ONEDRIVE_UNINSTALL 11951
+#define IDC_TWEAK_ONEDRIVE_TEXT 11952
+#define IDC_TWEAK_SECONDS_CAPTION 11953
+#define IDC_TWEAK_DATE_CAPTION 11954
+#define IDC_TWEAK_CLOCK_RESTART_SHELL 11955
+#define IDC_TWEAK_CLOCK_RESTART 11956
+#define IDC_TWEAK_SHORT_PATHS_TEXT 11957
+#define IDC_TWEAK_LONG_PATHS_TEXT 11958
+#define IDC_TWEAK_PATHS_RESTART_SHELL 11961
+#define IDC_TWEAK_PATHS_RESTART 11962
+#define IDC_TWEAK_FONTS_LOG_OFF 11963
+#define IDC_TWEAK_FONTS_RESTART 11964
+#define IDC_TWEAK_BOOT_MISSING 11965
+// The two state texts under the long-path pair, coloured by the main window
+#define IDC_TWEAK_PATHS_OFF_STATE 10833
+#define IDC_TWEAK_PATHS_ON_STATE 10834
 // Small dialogs: password lock, set password, transparency, About, find in list
 #define IDD_ABOUT 103
 #define IDC_TRANSPARENCY_TRACKBAR 10002
