@@ -1,7 +1,8 @@
 // The System Tweaks page in the program, driven by commands: sub-pages and tabs choose the view, the
 // switches show the stored state, Apply writes only what the user changed and says what failed, and the
-// session buttons go through their seams. The machine, user and classes roots of the test process are
-// turned onto scratch keys, so the page reads and writes nothing of the prefix's own.
+// session buttons go through their seams. The machine, user and users roots of the test process are turned
+// onto scratch keys, so the page reads and writes nothing of the prefix's own there; Wine's classes root is
+// not reached by an override, so no test here changes a switch of that root.
 #include "app/helpers.h"
 #include "app/settings.h"
 #include "platform/processes.h"
