@@ -21,12 +21,6 @@ std::wstring WindowsFolder() {
     return cch && cch < MAX_PATH ? std::wstring(folder, cch) : L"C:\\Windows";
 }
 
-// The first button of a pair: the label before the second's, but the long-path pair has a description
-// between them.
-int FirstRadioLabel(int secondLabel) {
-    return secondLabel == 337 ? 335 : secondLabel - 1;
-}
-
 HWND Text(int id, int key, std::vector<int> &controls) {
     HWND text = CreatePageControl(WC_STATICW, LanguageText(kSection, key), SS_LEFT, id);
     controls.push_back(id);
@@ -76,6 +70,10 @@ void UninstallOneDrive() {
 }
 
 } // namespace
+
+int FirstRadioLabel(int secondLabel) {
+    return secondLabel == 337 ? 335 : secondLabel - 1;
+}
 
 int SwitchId(TweakView view, int row) {
     return IDC_TWEAK_SWITCH_FIRST + static_cast<int>(view) * 32 + row;

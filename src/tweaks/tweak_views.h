@@ -13,6 +13,9 @@ constexpr int kTweaksHelpTopic = 17;
 constexpr int kFirstRadioOffset = 16;
 
 int SwitchId(TweakView view, int row);
+// The label of a radio pair's first button from its second's: the label before it, but the long-path pair
+// has a description between them.
+int FirstRadioLabel(int secondLabel);
 // A tick box's tick, or for a radio pair whether its second button is chosen.
 bool SwitchTicked(TweakView view, int row);
 void SetSwitch(TweakView view, int row, bool ticked);

@@ -152,10 +152,8 @@ void CreateSwitches(TweakView view, std::vector<int> &controls) {
         const TweakBinding &binding = switches[row];
         const int id = SwitchId(view, static_cast<int>(row));
         if (binding.kind == TweakKind::RadioDword) {
-            // The pair's first button is the label before the ticked one (279 / 280, 330 / 331 ...); the
-            // date pair of the clock is 333 / 334 likewise.
-            CreatePageControl(WC_BUTTONW, LanguageText(kSection, binding.label - 1), BS_AUTORADIOBUTTON | WS_GROUP,
-                              id + kFirstRadioOffset);
+            CreatePageControl(WC_BUTTONW, LanguageText(kSection, FirstRadioLabel(binding.label)),
+                              BS_AUTORADIOBUTTON | WS_GROUP, id + kFirstRadioOffset);
             CreatePageControl(WC_BUTTONW, LanguageText(kSection, binding.label), BS_AUTORADIOBUTTON, id);
             controls.push_back(id + kFirstRadioOffset);
         } else {
@@ -251,6 +249,15 @@ std::vector<int> PageControls() {
     return ids;
 }
 
+// The sub-page's tab control goes under its views' controls; the page's frame goes under it in turn, so
+// that the frame never hides the tabs.
+void ShowSubPage(bool show) {
+    ShowTabPage(CurrentSubPage().page, show);
+    if (show)
+        SetWindowPos(MainControl(IDC_TWEAKS_FIRST_VIEW), HWND_BOTTOM, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void PlaceMarker() {
     const PageHost &app = Host();
     PlaceControl(IDC_TWEAKS_PICTURE1, 714 + app.extraWidth, 24 + State().subPage * 46 + 14, 4, 12);
@@ -267,7 +274,7 @@ void ViewChosen() {
 
 void ShowTab(bool show) {
     ShowControls(PageControls(), show);
-    ShowTabPage(CurrentSubPage().page, show);
+    ShowSubPage(show);
     if (show) ViewChosen();
 }
 
@@ -275,11 +282,11 @@ void ChooseSubPage(int sub) {
     PageState &state = State();
     if (sub == state.subPage && state.view != TweakView::None) return;
     const bool shown = IsWindowVisible(MainControl(IDC_TWEAKS_FIRST_VIEW)) != FALSE;
-    ShowTabPage(CurrentSubPage().page, false);
+    ShowSubPage(false);
     state.subPage = sub;
     PlaceMarker();
     if (shown) {
-        ShowTabPage(CurrentSubPage().page, true);
+        ShowSubPage(true);
         ViewChosen();
     }
 }
@@ -362,7 +369,7 @@ void Command(WORD id, WORD code) {
 LRESULT Notify(NMHDR *header) {
     SubPage &sub = CurrentSubPage();
     if (IsTabChange(sub.page, header)) {
-        ShowTabPage(sub.page, true);
+        ShowSubPage(true);
         ViewChosen();
     }
     return 0;

@@ -127,6 +127,14 @@ TEST_F(TweaksPageTest, SubPagesAndTabsChooseTheViewApplyAndStatus) {
         EXPECT_TRUE(Shown(Control(IDC_TWEAK_GROUP_FIRST + static_cast<int>(row.view))));
         EXPECT_FALSE(Shown(Control(IDC_TWEAK_TABS1)) && row.subPage != 1) << "one sub-page at a time";
     }
+    // The page's frame lies under the shown tab control, which lies under its view's controls.
+    const auto below = [](HWND upper, HWND lower) {
+        for (HWND next = GetWindow(upper, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT))
+            if (next == lower) return true;
+        return false;
+    };
+    EXPECT_TRUE(below(Control(IDC_TWEAK_TABS6), Control(IDC_TWEAKS_FIRST_VIEW)));
+    EXPECT_TRUE(below(Control(SwitchId(TweakView::PrintingPolicy, 0)), Control(IDC_TWEAK_TABS6)));
     // The sub-page keeps its tab: back on sub-page 6, the printing view is still the one.
     Command(IDC_TWEAKS_CATEGORIES_FIRST + 5);
     EXPECT_EQ(CurrentTweakView(), TweakView::PrintingPolicy);
@@ -236,6 +244,9 @@ TEST_F(TweaksPageTest, SpecialViewsReadWithoutWriting) {
     Choose(1, 6); // long paths
     EXPECT_TRUE(Shown(Control(IDC_TWEAK_PATHS_OFF_STATE)));
     EXPECT_FALSE(Shown(Control(IDC_TWEAK_PATHS_ON_STATE)));
+    wchar_t first[200] = {};
+    GetWindowTextW(Control(SwitchId(TweakView::LongPaths, 0) + kFirstRadioOffset), first, 200);
+    EXPECT_EQ(first, LanguageText(L"TWEAK", 335)) << "the pair's first button, not its description";
     Click(TweakView::LongPaths, 0);
     EXPECT_FALSE(Shown(Control(IDC_TWEAK_PATHS_OFF_STATE)));
     EXPECT_TRUE(Shown(Control(IDC_TWEAK_PATHS_ON_STATE)));
