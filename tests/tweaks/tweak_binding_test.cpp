@@ -3,6 +3,7 @@
 // state back through Registry Editor. Then failures, shared values and the INI switches.
 #include "app/paths.h"
 #include "app/undo_store.h"
+#include "platform/reg_file.h"
 #include "platform/registry.h"
 #include "support/registry_fixture.h"
 #include "support/test_support.h"
@@ -414,6 +415,37 @@ TEST_F(TweakBindingTest, NothingIsWrittenWithoutItsUndoEntry) {
     ASSERT_EQ(report.failed.size(), 1u);
     EXPECT_EQ(Read(place_, L"v"), Dw(0));
     EXPECT_FALSE(state.stored[0]);
+}
+
+// A switch's undo entry may delete what the switch added; a restore lets only such entries delete, and only
+// when they are whole.
+TEST_F(TweakBindingTest, OnlyWholeSwitchEntriesMayRemoveOnRestore) {
+    const std::wstring text =
+        std::wstring(RegFileHeader()) + L"\r\n[HKEY_CURRENT_USER\\" + place_ + L"]\r\n\"v\"=-\r\n\r\n";
+    const std::wstring set = Paths().UndoFolder + L"TweakEntries-1";
+    CreateDirectoryW(Paths().UndoFolder.c_str(), nullptr);
+    CreateDirectoryW(set.c_str(), nullptr);
+    struct Row {
+        const char *label;
+        const wchar_t *name;
+        std::wstring text;
+        bool restored;
+    };
+    const Row rows[] = {
+        {"a removal in another tool's entry", L"ScanHKCU1-1.reg", text, false},
+        {"a cut switch entry", L"Switch1-2.reg", text.substr(0, text.size() - 2), false},
+        {"a whole switch entry", L"Switch1-3.reg", text, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        Write(place_, L"v", Dw(7));
+        const std::wstring file = set + L"\\" + row.name;
+        ASSERT_TRUE(WriteNewRegFile(file, row.text));
+        const regclean::RestoreOutcome outcome = regclean::RestoreUndoSet(L"TweakEntries-1", nullptr);
+        EXPECT_EQ(outcome.failed.empty(), row.restored);
+        EXPECT_EQ(Read(place_, L"v"), row.restored ? kMissing : Dw(7));
+        DeleteFileW(file.c_str());
+    }
 }
 
 TEST_F(TweakBindingTest, IniSwitch) {
