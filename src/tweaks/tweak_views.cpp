@@ -47,6 +47,21 @@ void ShowPathsState() {
     ShowWindow(MainControl(IDC_TWEAK_PATHS_ON_STATE), on ? SW_SHOW : SW_HIDE);
 }
 
+void SetPicture(int id, int bitmapId) {
+    const HBITMAP picture = LoadPicture(bitmapId);
+    const HGDIOBJ old = reinterpret_cast<HGDIOBJ>(
+        SendMessageW(MainControl(id), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture)));
+    if (old && old != picture) DeleteObject(old);
+}
+
+// The previews follow the clock's pairs: seconds shown or not, the date shown or not.
+void ShowClockPictures() {
+    SetPicture(IDC_TWEAK_SECONDS_PICTURE,
+               SwitchTicked(TweakView::TrayClock, 0) ? IDB_TWEAK_CLOCK_SECONDS : IDB_TWEAK_CLOCK_DATE);
+    SetPicture(IDC_TWEAK_DATE_PICTURE,
+               SwitchTicked(TweakView::TrayClock, 1) ? IDB_TWEAK_CLOCK_TIME : IDB_TWEAK_CLOCK_DATE);
+}
+
 bool AskYes(int questionKey) {
     return Ask(Host().mainWindow, LanguageText(kSection, questionKey), LanguageText(kSection, 234),
                MB_YESNO | MB_ICONQUESTION) == IDYES;
@@ -108,6 +123,10 @@ void CreateViewExtras(TweakView view, std::vector<int> &controls) {
     case TweakView::TrayClock:
         Text(IDC_TWEAK_SECONDS_CAPTION, 329, controls);
         Text(IDC_TWEAK_DATE_CAPTION, 332, controls);
+        for (int id : {IDC_TWEAK_SECONDS_PICTURE, IDC_TWEAK_DATE_PICTURE}) {
+            CreatePageControl(WC_STATICW, L"", SS_BITMAP, id);
+            controls.push_back(id);
+        }
         Buttons({{IDC_TWEAK_CLOCK_RESTART_SHELL, 327, 328, false}, {IDC_TWEAK_CLOCK_RESTART, 304, 305, false}},
                 controls);
         return;
@@ -148,9 +167,11 @@ void LayoutViewExtras(TweakView view) {
         return;
     case TweakView::TrayClock:
         PlaceControl(IDC_TWEAK_SECONDS_CAPTION, 140, 76, 545 + w, 20);
-        PlaceRadio(view, 0, 156, 98, 529 + w);
+        PlaceRadio(view, 0, 156, 98, 190);
+        PlaceControl(IDC_TWEAK_SECONDS_PICTURE, 350, 98, 340, 46);
         PlaceControl(IDC_TWEAK_DATE_CAPTION, 140, 160, 545 + w, 20);
-        PlaceRadio(view, 1, 156, 182, 529 + w);
+        PlaceRadio(view, 1, 156, 182, 190);
+        PlaceControl(IDC_TWEAK_DATE_PICTURE, 350, 182, 340, 46);
         PlaceControl(IDC_TWEAK_CLOCK_RESTART_SHELL, 140, 260, 160, 32);
         PlaceControl(IDC_TWEAK_CLOCK_RESTART, 310, 260, 160, 32);
         return;
@@ -173,6 +194,7 @@ void LayoutViewExtras(TweakView view) {
 
 void ViewTicksShown(TweakView view) {
     if (view == TweakView::LongPaths) ShowPathsState();
+    if (view == TweakView::TrayClock) ShowClockPictures();
     if (view != TweakView::BootOptions) return;
     // Without the file there is nothing to switch: the boxes are shown disabled and nothing is written.
     const std::span<const TweakBinding> switches = ViewSwitches(view);
@@ -201,9 +223,13 @@ void ViewCommand(TweakView view, WORD id, WORD code) {
     case IDC_TWEAK_PATHS_RESTART_SHELL: RestartShell(); return;
     default: break;
     }
+    if (code != BN_CLICKED) return;
     const int pathsPair = SwitchId(TweakView::LongPaths, 0);
-    if (view == TweakView::LongPaths && code == BN_CLICKED && (id == pathsPair || id == pathsPair + kFirstRadioOffset))
-        ShowPathsState();
+    if (view == TweakView::LongPaths && (id == pathsPair || id == pathsPair + kFirstRadioOffset)) ShowPathsState();
+    for (int row = 0; row < 2; ++row) {
+        const int pair = SwitchId(TweakView::TrayClock, row);
+        if (view == TweakView::TrayClock && (id == pair || id == pair + kFirstRadioOffset)) ShowClockPictures();
+    }
 }
 
 void RestartShell() {

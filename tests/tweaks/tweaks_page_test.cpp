@@ -240,6 +240,24 @@ TEST_F(TweaksPageTest, SpecialViewsReadWithoutWriting) {
     EXPECT_FALSE(Ticked(TweakView::TrayClock, 0)) << "no seconds value: the seconds are hidden";
     EXPECT_TRUE(Ticked(TweakView::TrayClock, 1)) << "date value 0 chooses the second button";
 
+    // The clock's previews follow its pairs at once.
+    Choose(1, 5);
+    // The pixels a preview shows (its bitmap is a DIB section of 340 x 46).
+    const auto picture = [&](int id) {
+        BITMAP info{};
+        GetObjectW(reinterpret_cast<HBITMAP>(SendMessageW(Control(id), STM_GETIMAGE, IMAGE_BITMAP, 0)), sizeof(info),
+                   &info);
+        if (info.bmWidth != 340 || !info.bmBits) return std::string();
+        return std::string(static_cast<const char *>(info.bmBits), static_cast<size_t>(info.bmWidthBytes) * 46);
+    };
+    const std::string hidden = picture(IDC_TWEAK_SECONDS_PICTURE);
+    ASSERT_FALSE(hidden.empty());
+    EXPECT_NE(picture(IDC_TWEAK_DATE_PICTURE), hidden) << "the date is hidden: the time alone";
+    Click(TweakView::TrayClock, 0);
+    EXPECT_NE(picture(IDC_TWEAK_SECONDS_PICTURE), hidden);
+    Click(TweakView::TrayClock, 0, true);
+    EXPECT_EQ(picture(IDC_TWEAK_SECONDS_PICTURE), hidden);
+
     nvtest::AskRecorder ask(IDYES);
     Choose(1, 6); // long paths
     EXPECT_TRUE(Shown(Control(IDC_TWEAK_PATHS_OFF_STATE)));
