@@ -46,7 +46,9 @@ struct PageState {
     int subPage = 0; // the sub-page shown
     TweakView view = TweakView::None;
     std::array<TweakViewState, static_cast<size_t>(TweakView::Count)> views;
-    bool built = false;
+    // Whether a view's controls exist: they are made when the view is first shown, from the state read
+    // at build, so that start-up does not wait for some three hundred windows.
+    std::array<bool, static_cast<size_t>(TweakView::Count)> made{};
 };
 
 PageState &State() {
@@ -198,26 +200,45 @@ void Create() {
             const ViewStatus status = StatusOf(tab.view);
             info.status0 = status.part0;
             info.status1 = status.part1;
-            const int group = IDC_TWEAK_GROUP_FIRST + ViewIndex(tab.view);
-            CreateGroupBox(group, TextOf(GroupTitle(tab)).c_str());
-            info.controls.push_back(group);
-            CreateSwitches(tab.view, info.controls);
-            CreateViewExtras(tab.view, info.controls);
             sub.page.tabs.push_back(std::move(info));
         }
         sub.page.origin = {116, 24};
-        // Below the view's controls, which were made first.
-        SetWindowPos(CreateTabPage(sub.page), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        CreateTabPage(sub.page);
     }
     if (frame) SetWindowPos(frame, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    for (int view = 0; view < static_cast<int>(TweakView::Count); ++view) {
-        const TweakView v = static_cast<TweakView>(view);
-        state.views[static_cast<size_t>(view)] = ReadTweakView(ViewSwitches(v));
-        ShowStoredTicks(v);
-        ViewTicksShown(v);
-    }
-    state.built = true;
+    for (int view = 0; view < static_cast<int>(TweakView::Count); ++view)
+        state.views[static_cast<size_t>(view)] = ReadTweakView(ViewSwitches(static_cast<TweakView>(view)));
     Layout();
+}
+
+void LayoutView(TweakView view) {
+    const int w = Host().extraWidth, h = Host().extraHeight;
+    PlaceControl(IDC_TWEAK_GROUP_FIRST + ViewIndex(view), 124, 52, 577 + w, 486 + h);
+    const std::span<const TweakBinding> switches = ViewSwitches(view);
+    if (!IsSpecialView(view))
+        for (size_t row = 0; row < switches.size(); ++row)
+            PlaceControl(SwitchId(view, static_cast<int>(row)), 140, 76 + static_cast<int>(row) * 26, 545 + w, 22);
+    LayoutViewExtras(view);
+}
+
+// Makes the controls of the sub-page's selected view the first time it is shown, with the ticks read at
+// build.
+void MakeSelectedView(SubPage &sub) {
+    const int selected = TabCtrl_GetCurSel(TabControlOf(sub.page));
+    const size_t tab =
+        selected >= 0 && selected < static_cast<int>(sub.tabs.size()) ? static_cast<size_t>(selected) : 0;
+    const TabView &view = sub.tabs[tab];
+    bool &made = State().made[static_cast<size_t>(ViewIndex(view.view))];
+    if (made) return;
+    made = true;
+    std::vector<int> &controls = sub.page.tabs[tab].controls;
+    const int group = IDC_TWEAK_GROUP_FIRST + ViewIndex(view.view);
+    CreateGroupBox(group, TextOf(GroupTitle(view)).c_str());
+    controls.push_back(group);
+    CreateSwitches(view.view, controls);
+    CreateViewExtras(view.view, controls);
+    ShowStoredTicks(view.view);
+    LayoutView(view.view);
 }
 
 // ---- showing ----
@@ -252,6 +273,7 @@ std::vector<int> PageControls() {
 // The sub-page's tab control goes under its views' controls; the page's frame goes under it in turn, so
 // that the frame never hides the tabs.
 void ShowSubPage(bool show) {
+    if (show) MakeSelectedView(CurrentSubPage());
     ShowTabPage(CurrentSubPage().page, show);
     if (show)
         SetWindowPos(MainControl(IDC_TWEAKS_FIRST_VIEW), HWND_BOTTOM, 0, 0, 0, 0,
@@ -303,15 +325,8 @@ void Layout() {
     PlaceMarker();
     for (const SubPage &sub : State().subPages) {
         LayoutTabPage(sub.page);
-        for (const TabView &tab : sub.tabs) {
-            PlaceControl(IDC_TWEAK_GROUP_FIRST + ViewIndex(tab.view), 124, 52, 577 + w, 486 + h);
-            const std::span<const TweakBinding> switches = ViewSwitches(tab.view);
-            if (!IsSpecialView(tab.view))
-                for (size_t row = 0; row < switches.size(); ++row)
-                    PlaceControl(SwitchId(tab.view, static_cast<int>(row)), 140, 76 + static_cast<int>(row) * 26,
-                                 545 + w, 22);
-            LayoutViewExtras(tab.view);
-        }
+        for (const TabView &tab : sub.tabs)
+            if (State().made[static_cast<size_t>(ViewIndex(tab.view))]) LayoutView(tab.view);
     }
 }
 

@@ -234,14 +234,16 @@ TEST_F(TweaksPageTest, SpecialViewsReadWithoutWriting) {
     Start(nullptr);
     PageSwitch(TweaksPage);
     EXPECT_FALSE(OpenRegKey(machine_->get(), L"SOFTWARE\\Policies\\Microsoft\\Windows\\OneDrive", KEY_READ));
+    EXPECT_FALSE(Control(SwitchId(TweakView::OneDrive, 0))) << "a view's controls are made when it is first shown";
+    Choose(1, 2);
     EXPECT_FALSE(Ticked(TweakView::OneDrive, 0));
     EXPECT_EQ(IsDlgButtonChecked(window_, SwitchId(TweakView::OneDrive, 0) + kFirstRadioOffset),
               static_cast<UINT>(BST_CHECKED));
-    EXPECT_FALSE(Ticked(TweakView::TrayClock, 0)) << "no seconds value: the seconds are hidden";
-    EXPECT_TRUE(Ticked(TweakView::TrayClock, 1)) << "date value 0 chooses the second button";
 
     // The clock's previews follow its pairs at once.
     Choose(1, 5);
+    EXPECT_FALSE(Ticked(TweakView::TrayClock, 0)) << "no seconds value: the seconds are hidden";
+    EXPECT_TRUE(Ticked(TweakView::TrayClock, 1)) << "date value 0 chooses the second button";
     // The pixels a preview shows (its bitmap is a DIB section of 340 x 46).
     const auto picture = [&](int id) {
         BITMAP info{};
