@@ -8,6 +8,8 @@
 #include "platform/processes.h"
 #include "platform/strings.h"
 #include "res/resource.h"
+#include <shlobj.h>
+#include <shellapi.h>
 
 namespace nv {
 
@@ -45,6 +47,17 @@ void ShowPathsState() {
     const bool on = SwitchTicked(TweakView::LongPaths, 0);
     ShowWindow(MainControl(IDC_TWEAK_PATHS_OFF_STATE), on ? SW_HIDE : SW_SHOW);
     ShowWindow(MainControl(IDC_TWEAK_PATHS_ON_STATE), on ? SW_SHOW : SW_HIDE);
+}
+
+// The shell's own small icon of a desktop item named by its class id; nullptr when the shell has none.
+HICON DesktopItemIcon(const wchar_t *classId) {
+    PIDLIST_ABSOLUTE item = nullptr;
+    const std::wstring name = std::wstring(L"::") + classId;
+    if (FAILED(SHParseDisplayName(name.c_str(), nullptr, &item, 0, nullptr)) || !item) return nullptr;
+    SHFILEINFOW info{};
+    SHGetFileInfoW(reinterpret_cast<LPCWSTR>(item), 0, &info, sizeof(info), SHGFI_PIDL | SHGFI_ICON | SHGFI_SMALLICON);
+    CoTaskMemFree(item);
+    return info.hIcon;
 }
 
 void SetPicture(int id, int bitmapId) {
@@ -112,7 +125,18 @@ bool IsSpecialView(TweakView view) {
 
 void CreateViewExtras(TweakView view, std::vector<int> &controls) {
     switch (view) {
-    case TweakView::DesktopIcons: Text(IDC_TWEAK_ICONS_TEXT, 272, controls); return;
+    case TweakView::DesktopIcons: {
+        const std::span<const TweakBinding> icons = ViewSwitches(view);
+        for (size_t row = 0; row < icons.size(); ++row) {
+            const int id = IDC_TWEAK_ICON_FIRST + static_cast<int>(row);
+            CreatePageControl(WC_STATICW, L"", SS_ICON | SS_CENTERIMAGE, id);
+            if (HICON icon = DesktopItemIcon(icons[row].value))
+                SendMessageW(MainControl(id), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+            controls.push_back(id);
+        }
+        Text(IDC_TWEAK_ICONS_TEXT, 272, controls);
+        return;
+    }
     case TweakView::OneDrive:
         Buttons({{IDC_TWEAK_ONEDRIVE_UNINSTALL, 282, 283, false}}, controls);
         Text(IDC_TWEAK_ONEDRIVE_TEXT, 284, controls);
@@ -151,8 +175,10 @@ void LayoutViewExtras(TweakView view) {
     const int w = Host().extraWidth;
     switch (view) {
     case TweakView::DesktopIcons:
-        for (int row = 0; row < 6; ++row)
+        for (int row = 0; row < 6; ++row) {
+            PlaceControl(IDC_TWEAK_ICON_FIRST + row, 140, 76 + row * 30, 20, 24);
             PlaceControl(SwitchId(view, row), 164, 76 + row * 30, 521 + w, 24);
+        }
         PlaceControl(IDC_TWEAK_ICONS_TEXT, 140, 264, 545 + w, 80);
         return;
     case TweakView::OneDrive:

@@ -98,6 +98,7 @@ TEST_F(TweaksPageTest, SubPagesAndTabsChooseTheViewApplyAndStatus) {
     EXPECT_EQ(CurrentTweakView(), TweakView::DesktopIcons);
     EXPECT_TRUE(Shown(Control(IDC_TWEAK_TABS1)));
     EXPECT_TRUE(Shown(Control(SwitchId(TweakView::DesktopIcons, 0))));
+    EXPECT_TRUE(SendMessageW(Control(IDC_TWEAK_ICON_FIRST + 1), STM_GETICON, 0, 0)) << "the shell's icon of Computer";
     EXPECT_EQ(nvtest::StatusText(0), LanguageText(L"TWEAK", 264));
 
     struct Row {
