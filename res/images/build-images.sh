@@ -37,3 +37,7 @@ done
 cp "$tmp/gen/images.rc" "$out/images.rc"
 icon "$src/lock.svg" "$out/lock.ico" 16 32 48
 bitmap "$src/banner.svg" "$out/banner.bmp"
+# The tray clock previews of System Tweaks.
+for name in clock-date clock-seconds clock-time; do
+    bitmap "$src/$name.svg" "$out/$name.bmp"
+done

@@ -5,6 +5,7 @@
 #include "platform/reg_file.h"
 #include "platform/registry.h"
 #include <ctime>
+#include <cwctype>
 #include <mutex>
 #include <set>
 
@@ -134,6 +135,21 @@ UndoOutcome WriteUndoEntry(const RegExport &exported, const std::wstring &tag, i
 }
 
 } // namespace
+
+UndoOutcome WriteUndoText(const std::wstring &text, const std::wstring &tag, int sequence, UndoSet &set) {
+    RegExport exported;
+    exported.status = RegExportStatus::Written;
+    exported.text = text;
+    return WriteUndoEntry(exported, tag, sequence, set);
+}
+
+bool MayRemoveOnRestore(const std::wstring &entryName) {
+    const size_t cch = std::wstring_view(kSwitchUndoTag).size();
+    return entryName.size() > cch &&
+           CompareStringOrdinal(entryName.c_str(), static_cast<int>(cch), kSwitchUndoTag, static_cast<int>(cch),
+                                TRUE) == CSTR_EQUAL &&
+           iswdigit(entryName[cch]);
+}
 
 UndoOutcome ExportForUndo(HKEY hive, const std::wstring &path, const std::wstring &tag, int sequence, UndoSet &set) {
     return WriteUndoEntry(ExportRegKey(hive, KeyPath(path)), tag, sequence, set);

@@ -48,6 +48,15 @@ inline bool EntryRemoved(UndoOutcome outcome) {
 // overwritten. Returns Removed when the entry was written (nothing is removed here).
 UndoOutcome ExportForUndo(HKEY hive, const std::wstring &path, const std::wstring &tag, int sequence, UndoSet &set);
 
+// Writes a whole registry file text (header, key sections, final blank line) as one undo entry of the set,
+// named like ExportForUndo's. Used where what is undone is a change rather than a removal.
+UndoOutcome WriteUndoText(const std::wstring &text, const std::wstring &tag, int sequence, UndoSet &set);
+
+// Undo entries whose name starts with this tag take back switches that were set: besides adding, they may
+// delete the keys and values the switch added ("[-key]", "name"=-), and a restore lets them.
+inline constexpr wchar_t kSwitchUndoTag[] = L"Switch";
+bool MayRemoveOnRestore(const std::wstring &entryName);
+
 // Removes one value (an empty name is the default value), then the keys left empty above it (none with
 // `pruneEmptyKeys` false: a place the value was listed from stays, emptied or not). With undo
 // (withUndo and the Undo option) the value is exported first (its key's line and the value alone), and

@@ -1,5 +1,6 @@
 #include "app/undo_store.h"
 #include "app/paths.h"
+#include "app/registry_undo.h"
 #include "platform/file_removal.h"
 #include "platform/files.h"
 #include "platform/launch.h"
@@ -158,7 +159,7 @@ RestoreOutcome RestoreUndoSet(const std::wstring &setName, HWND disable, const s
         // could delete keys (the program runs elevated).
         const std::wstring name = file.substr(file.find_last_of(L'\\') + 1);
         const std::optional<std::wstring> text = ReadRegFileText(file);
-        const bool ours = text && IsUndoEntryName(name) && IsWholeAddingRegFile(*text);
+        const bool ours = text && IsUndoEntryName(name) && IsWholeRegFile(*text, MayRemoveOnRestore(name));
         if (!ours || !RunRegistryEditor(L"/s " + QuoteArgument(file), SW_HIDE, disable) || !RestoreLinks(*text))
             outcome.failed.push_back(name);
         if (step) step();

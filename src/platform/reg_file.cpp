@@ -314,21 +314,33 @@ std::vector<RegFileLink> RegFileLinks(std::wstring_view text) {
 
 namespace {
 
-// The rest of a value line after its name: "=-" deletes the value.
-bool AddsValue(std::wstring_view line) {
+// The end of a value line's name; npos when a quoted name never closes.
+size_t ValueNameEnd(std::wstring_view line) {
     size_t at = 1;
     if (line[0] == L'"') {
         for (; at < line.size() && line[at] != L'"'; ++at)
             if (line[at] == L'\\') ++at;
-        if (at >= line.size()) return false;
+        if (at >= line.size()) return std::wstring_view::npos;
         ++at;
     }
-    return line.substr(at, 1) == L"=" && line.substr(at, 2) != L"=-";
+    return at;
+}
+
+// A line that deletes one value: its name and "=-", nothing after.
+bool RemovesValue(std::wstring_view line) {
+    const size_t at = ValueNameEnd(line);
+    return at != std::wstring_view::npos && line.substr(at) == L"=-";
+}
+
+// The rest of a value line after its name: "=-" deletes the value.
+bool AddsValue(std::wstring_view line) {
+    const size_t at = ValueNameEnd(line);
+    return at != std::wstring_view::npos && line.substr(at, 1) == L"=" && line.substr(at, 2) != L"=-";
 }
 
 } // namespace
 
-bool IsWholeAddingRegFile(std::wstring_view text) {
+bool IsWholeRegFile(std::wstring_view text, bool allowRemovals) {
     const std::wstring_view header = kHeader;
     if (text.substr(0, header.size()) != header || text.size() < header.size() + 2) return false;
     if (text.substr(text.size() - 4) != L"\r\n\r\n") return false;
@@ -346,12 +358,32 @@ bool IsWholeAddingRegFile(std::wstring_view text) {
         }
         if (line.empty() || line.substr(0, std::wstring_view(kLinkLine).size()) == kLinkLine) continue;
         if (line[0] == L'[') {
-            if (line.size() < 3 || line[1] == L'-' || line.back() != L']') return false;
+            if (line.size() < 3 || (line[1] == L'-' && (!allowRemovals || line.size() < 4)) || line.back() != L']')
+                return false;
             continue;
         }
-        if ((line[0] != L'"' && line[0] != L'@') || !AddsValue(line)) return false;
+        if (line[0] != L'"' && line[0] != L'@') return false;
+        if (!AddsValue(line) && !(allowRemovals && RemovesValue(line))) return false;
     }
     return !folded;
+}
+
+bool IsWholeAddingRegFile(std::wstring_view text) {
+    return IsWholeRegFile(text, false);
+}
+
+std::wstring_view RegFileHeader() {
+    return kHeader;
+}
+
+void AppendRegFileValueRemoval(std::wstring &text, std::wstring_view valueName) {
+    if (valueName.empty()) {
+        text += L"@=-\r\n";
+        return;
+    }
+    text += L'"';
+    AppendEscaped(text, valueName);
+    text += L"\"=-\r\n";
 }
 
 bool IsUndoEntryName(std::wstring_view name) {

@@ -66,6 +66,13 @@ std::optional<std::wstring> ReadRegFileText(const std::wstring &file);
 // lines, value lines (with their folded hex lines), link lines and blank lines, no line that deletes a key
 // ("[-...]") or a value ("...=-"), and the final blank line at its end (a cut file lacks it).
 bool IsWholeAddingRegFile(std::wstring_view text);
+// The same check, where `allowRemovals` also lets lines through that delete a key tree ("[-key]") or one
+// value ("name"=-): an undo entry that takes back a value or key that was added holds such lines.
+bool IsWholeRegFile(std::wstring_view text, bool allowRemovals);
+// The line that deletes one value on import ("name"=-, or @=- for the default value), with its CRLF.
+void AppendRegFileValueRemoval(std::wstring &text, std::wstring_view valueName);
+// The header line every file of this writer starts with (with its CRLF).
+std::wstring_view RegFileHeader();
 // The name an undo entry gets: "<tag><seconds>-<sequence>.reg", perhaps with "-<n>" before ".reg".
 bool IsUndoEntryName(std::wstring_view name);
 

@@ -17,10 +17,15 @@ UniqueKey OpenRegKey(HKEY root, const std::wstring &path, REGSAM access, LSTATUS
 }
 
 UniqueKey CreateRegKey(HKEY root, const std::wstring &path, REGSAM access) {
+    LSTATUS ignored;
+    return CreateRegKey(root, path, access, ignored);
+}
+
+UniqueKey CreateRegKey(HKEY root, const std::wstring &path, REGSAM access, LSTATUS &status) {
     UniqueKey key;
-    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, key.put(), nullptr) !=
-        ERROR_SUCCESS)
-        key.release();
+    status =
+        RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, key.put(), nullptr);
+    if (status != ERROR_SUCCESS) key.release();
     return key;
 }
 

@@ -14,6 +14,7 @@ UniqueKey OpenRegKey(HKEY root, const std::wstring &path, REGSAM access);
 // The same, telling why it failed: ERROR_FILE_NOT_FOUND when the key is not there, ERROR_ACCESS_DENIED...
 UniqueKey OpenRegKey(HKEY root, const std::wstring &path, REGSAM access, LSTATUS &status);
 UniqueKey CreateRegKey(HKEY root, const std::wstring &path, REGSAM access);
+UniqueKey CreateRegKey(HKEY root, const std::wstring &path, REGSAM access, LSTATUS &status);
 
 // Turns raw REG_SZ / REG_EXPAND_SZ data into text: the data may lack its terminating NUL, hold an odd
 // byte count or several NUL-separated strings; the text ends at the first NUL.

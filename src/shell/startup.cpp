@@ -10,6 +10,7 @@
 #include "app/paths.h"
 #include "shell/tool_pages.h"
 #include "ui/button_ex.h"
+#include "ui/text_ctrl.h"
 #include "app/settings.h"
 #include "shell/system_monitor.h"
 #include "platform/handles.h"
@@ -141,6 +142,9 @@ constexpr const char *kPageTraceNames[] = {
 
 void CreateToolPages() {
     RegisterToolPages();
+    // The text painters of the System Tweaks and Network Tuning pages.
+    RegisterUserTextCtrl(Host().instance);
+    RegisterUserTextCtrlVert(Host().instance);
     for (int page = 1; page <= 8; ++page) {
         SetSplashText(kPageSplashTexts[page - 1]);
         if (const PageOps &ops = PageOf(page); ops.create) ops.create();
