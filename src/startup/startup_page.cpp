@@ -185,15 +185,22 @@ std::wstring LocationName(int location) {
 
 } // namespace startup
 
-StartupEntryCounts CountStartupEntries() {
+std::vector<StartupEntry> ListStartupEntries() {
     ShellLinkScope com; // the Startup folders' shortcuts are read through the shell
-    StartupEntryCounts counts;
+    std::vector<StartupEntry> entries;
     for (int location = 0; location < kStartupLocationCount; ++location) {
         if (!startup::LocationTicked(location)) continue;
-        for (const StartupEntry &entry : ReadPlace(PlaceOf(location))) {
-            ++counts.entries;
-            if (!entry.enabled) ++counts.disabled;
-        }
+        for (StartupEntry &entry : ReadPlace(PlaceOf(location)))
+            entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+StartupEntryCounts CountStartupEntries() {
+    StartupEntryCounts counts;
+    for (const StartupEntry &entry : ListStartupEntries()) {
+        ++counts.entries;
+        if (!entry.enabled) ++counts.disabled;
     }
     return counts;
 }

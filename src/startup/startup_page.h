@@ -1,6 +1,8 @@
 // The Startup Control page (page 4): its operations for the shell.
 #pragma once
 #include "app/page_host.h"
+#include "startup/startup_locations.h"
+#include <vector>
 
 namespace nv {
 
@@ -12,5 +14,7 @@ struct StartupEntryCounts {
     int entries = 0, disabled = 0;
 };
 StartupEntryCounts CountStartupEntries();
+// Those entries themselves, location by location.
+std::vector<StartupEntry> ListStartupEntries();
 
 } // namespace nv

@@ -194,6 +194,43 @@ TEST_F(ShellTest, EveryCommandReachesItsAction) {
     Close();
 }
 
+// The report command writes the report into the program folder and opens it in Notepad; a report that
+// cannot be written is said so and nothing is opened.
+TEST_F(ShellTest, ReportCommandWritesTheReportAndOpensIt) {
+    Start(nullptr);
+    const std::wstring report = Paths().ProgramFolder + L"\\sysreport.txt";
+    std::vector<std::wstring> launched, asked;
+    SetLaunchHook([&](const LaunchRequest &r) {
+        launched.push_back(r.file + L"|" + r.parameters);
+        LaunchResult answer;
+        answer.code = 42;
+        return answer;
+    });
+    SetAskHook([&](const std::wstring &text, const std::wstring &, UINT) {
+        asked.push_back(text);
+        return IDOK;
+    });
+    SendMessageW(window_, WM_COMMAND, 30041, 0);
+    EXPECT_EQ(launched, std::vector<std::wstring>{SystemProgramPath(L"notepad.exe") + L"|" + QuoteArgument(report)});
+    EXPECT_TRUE(asked.empty());
+    const std::string bytes = nvtest::ReadBytes(report);
+    EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF", 0), 0u);
+    for (const char *part : {"System Information:", "Drives Information:", "Loaded Processes:", "Norvane Path:"})
+        EXPECT_NE(bytes.find(part), std::string::npos) << part;
+
+    launched.clear();
+    ASSERT_TRUE(DeleteFileW(report.c_str()));
+    ASSERT_TRUE(CreateDirectoryW(report.c_str(), nullptr)) << "a folder where the file should go";
+    SendMessageW(window_, WM_COMMAND, 30041, 0);
+    EXPECT_TRUE(launched.empty()) << "nothing to open";
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(report), std::wstring::npos);
+    RemoveDirectoryW(report.c_str());
+    SetAskHook({});
+    SetLaunchHook(nullptr);
+    Close();
+}
+
 TEST_F(ShellTest, DialogAndQuestionCommands) {
     Start(nullptr);
     std::vector<std::wstring> launched;
