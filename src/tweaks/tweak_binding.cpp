@@ -69,6 +69,14 @@ bool ValueSet(const TweakBinding &binding, const Stored &stored) {
     return false;
 }
 
+// The bits a mask value holds: a number stored as a DWORD or as binary bytes (older systems keep
+// "NoDriveTypeAutoRun" so); text holds none. Reading and writing both go by this, so that the boxes show
+// the bits that a write keeps.
+std::optional<DWORD> MaskNumber(const Stored &stored) {
+    if (stored.type != REG_DWORD && stored.type != REG_BINARY) return std::nullopt;
+    return stored.Dword();
+}
+
 bool MaskTicked(const TweakBinding &binding, std::optional<DWORD> number) {
     if (!number) return false;
     if ((binding.flags & kBaseRequired) && (*number & ~binding.group) != binding.off) return false;
@@ -95,7 +103,7 @@ bool TickedFrom(const TweakBinding &binding, const Stored &stored) {
         const bool there = KeyThere(stored.keyStatus);
         return (binding.flags & kTickedWhenAbsent) ? !there : there;
     }
-    case TweakKind::MaskBit: return MaskTicked(binding, number);
+    case TweakKind::MaskBit: return MaskTicked(binding, MaskNumber(stored));
     case TweakKind::IniSwitch: return false;
     }
     return false;
@@ -144,9 +152,7 @@ std::optional<DWORD> CurrentMask(const std::vector<PlaceOp> &ops, const TweakBin
         }
     Stored stored;
     ReadStored(binding.root, binding.path, binding.value, stored);
-    // A value of another type holds no bits of these boxes to keep.
-    if (stored.type != binding.type) return std::nullopt;
-    return stored.Dword();
+    return MaskNumber(stored);
 }
 
 void Plan(std::vector<PlaceOp> &ops, size_t index, Action action, HKEY root, const wchar_t *path, const wchar_t *value,
