@@ -301,6 +301,16 @@ TEST_F(TweakBindingTest, KeyPresence) {
         EXPECT_EQ(keyThere(), row.there) << "the undo set restores it";
         EXPECT_EQ(Read(place_, L"v"), row.value);
     }
+    // The key made by a switch gained a value of its own since: the restore does not take it away with it.
+    RegDeleteTreeW(HKEY_CURRENT_USER, place_.c_str());
+    {
+        TweakViewState made = ReadTweakView({&binding, 1});
+        const TweakApplyReport created = ApplyTweakView(made, {true}, {});
+        ASSERT_TRUE(created.undoWritten);
+        Write(place_, L"v", Sz(L"the user's"));
+        EXPECT_FALSE(regclean::RestoreUndoSet(created.undoSet, nullptr).failed.empty());
+        EXPECT_EQ(Read(place_, L"v"), Sz(L"the user's"));
+    }
     // A key that gained a subkey is not emptied to be deleted: the switch fails and is named.
     RegDeleteTreeW(HKEY_CURRENT_USER, place_.c_str());
     CreateRegKey(HKEY_CURRENT_USER, place_ + L"\\child", KEY_READ);
@@ -438,6 +448,8 @@ TEST_F(TweakBindingTest, OnlyWholeSwitchEntriesMayRemoveOnRestore) {
         {"a removal in another tool's entry", L"ScanHKCU1-1.reg", text, false},
         {"a cut switch entry", L"Switch1-2.reg", text.substr(0, text.size() - 2), false},
         {"a whole switch entry", L"Switch1-3.reg", text, true},
+        {"a switch entry removing a key that holds values", L"Switch1-4.reg",
+         std::wstring(RegFileHeader()) + L"\r\n[-HKEY_CURRENT_USER\\" + place_ + L"]\r\n\r\n", false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
