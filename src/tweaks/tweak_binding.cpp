@@ -1,6 +1,7 @@
 #include "tweaks/tweak_binding.h"
 #include "app/paths.h"
 #include "app/registry_undo.h"
+#include "platform/handles.h"
 #include "platform/reg_file.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
@@ -354,6 +355,20 @@ void WriteIniOps(const std::vector<PlaceOp> &ops, const std::vector<bool> &keep,
                                          FILE_ATTRIBUTE_ARCHIVE);
 }
 
+// An INI file a switch may write: there, and text. The system's INI writer rewrites the whole file as an
+// INI file, so a file with NUL bytes (not one at all) would lose what it holds.
+DWORD IniFileWritable(const TweakBinding &binding) {
+    if (!TweakIniFileThere(binding)) return ERROR_FILE_NOT_FOUND;
+    UniqueFile file(CreateFileW(binding.path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return GetLastError();
+    BYTE buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file.get(), buffer, sizeof(buffer), &read, nullptr) && read)
+        if (memchr(buffer, 0, read)) return ERROR_BAD_FORMAT;
+    return ERROR_SUCCESS;
+}
+
 } // namespace
 
 bool ReadTweak(const TweakBinding &binding) {
@@ -397,11 +412,12 @@ TweakApplyReport ApplyTweakView(TweakViewState &view, const std::vector<bool> &t
     const size_t count = std::min(view.bindings.size(), std::min(ticks.size(), view.stored.size()));
     std::vector<PlaceOp> planned;
     std::vector<size_t> changed;
+    std::vector<DWORD> error(view.bindings.size(), ERROR_SUCCESS);
     for (size_t i = 0; i < count; ++i) {
         if (ticks[i] == view.stored[i]) continue;
         changed.push_back(i);
         const TweakBinding &binding = view.bindings[i];
-        if (binding.kind == TweakKind::IniSwitch && !TweakIniFileThere(binding)) continue; // fails below
+        if (binding.kind == TweakKind::IniSwitch && (error[i] = IniFileWritable(binding)) != ERROR_SUCCESS) continue;
         PlanBinding(planned, i, binding, ticks[i]);
     }
     report.changed = static_cast<int>(changed.size());
@@ -410,11 +426,6 @@ TweakApplyReport ApplyTweakView(TweakViewState &view, const std::vector<bool> &t
     std::vector<PlaceOp> ops;
     for (PlaceOp &op : planned)
         if (!AlreadyThere(op)) ops.push_back(std::move(op));
-
-    std::vector<DWORD> error(view.bindings.size(), ERROR_SUCCESS);
-    for (size_t i : changed)
-        if (view.bindings[i].kind == TweakKind::IniSwitch && !TweakIniFileThere(view.bindings[i]))
-            error[i] = ERROR_FILE_NOT_FOUND;
 
     // The undo entry first: a place that cannot be saved is not written, and without the entry nothing is.
     std::vector<bool> keep(ops.size(), true);

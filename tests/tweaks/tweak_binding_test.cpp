@@ -511,6 +511,14 @@ TEST_F(TweakBindingTest, IniSwitch) {
         EXPECT_STREQ(text, std::wstring(row.after, row.after + strlen(row.after)).c_str());
         EXPECT_EQ(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_HIDDEN, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
     }
+    // A file that is not text is no INI file: a tick changed on it is named as failed, the file left as it is.
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    nvtest::WriteBytes(file, nvtest::CountingBytes(3000));
+    TweakViewState binary = ReadTweakView({&binding, 1});
+    const TweakApplyReport refused = ApplyTweakView(binary, {true}, {});
+    ASSERT_EQ(refused.failed.size(), 1u);
+    EXPECT_EQ(refused.failed[0].error, static_cast<DWORD>(ERROR_BAD_FORMAT));
+    EXPECT_EQ(nvtest::ReadBytes(file), nvtest::CountingBytes(3000));
     SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
     nvtest::RemoveTree(folder);
 }
