@@ -10,6 +10,7 @@
 #include "tweaks/tweak_binding.h"
 #include <gtest/gtest.h>
 #include <memory>
+#include <sddl.h>
 
 using namespace nv;
 
@@ -131,6 +132,7 @@ TEST_F(TweakBindingTest, DwordSwitch) {
                           {"a third value", Dw(2), false, Dw(1)},
                           {"only the low 16 bits count", Dw(0x00010001), true, Dw(0)},
                           {"wrong type: the text 1", Sz(L"1"), false, Dw(1)},
+                          {"expandable text", Raw(REG_EXPAND_SZ, nvtest::SzBytes(L"%TEMP%\\x")), false, Dw(1)},
                           {"a short value", Raw(REG_BINARY, std::string("\x01\x00", 2)), false, Dw(1)},
                           {"zero length", Raw(REG_DWORD, ""), false, Dw(1)},
                           {"over 1,024 bytes", kBig, false, Dw(1)},
@@ -389,6 +391,37 @@ TEST_F(TweakBindingTest, SharedValueIsNotWrittenBackStale) {
     const TweakApplyReport already = ApplyTweakView(first, {true, true}, {});
     EXPECT_EQ(already.written, 1);
     EXPECT_FALSE(already.undoWritten);
+}
+
+// A link where a switch's key is: the switch reads and writes the key the link names, as Windows and every
+// other program do (the machine's CurrentControlSet is such a link), and its undo set brings that key back;
+// the link itself is left as it is.
+TEST_F(TweakBindingTest, LinkAtTheKeyIsFollowed) {
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    BYTE buffer[256];
+    DWORD cb = sizeof(buffer);
+    const BOOL gotUser = GetTokenInformation(token, TokenUser, buffer, cb, &cb);
+    CloseHandle(token);
+    ASSERT_TRUE(gotUser);
+    LPWSTR sid = nullptr;
+    ASSERT_TRUE(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer)->User.Sid, &sid));
+    const std::wstring target = key_->path() + L"\\Target";
+    const std::wstring targetName = L"\\REGISTRY\\USER\\" + std::wstring(sid) + L"\\" + target;
+    LocalFree(sid);
+    Write(target, L"v", Dw(0));
+    ASSERT_TRUE(CreateRegLink(HKEY_CURRENT_USER, place_, targetName));
+    const TweakBinding binding = At(TweakKind::DwordSwitch);
+    TweakViewState view = ReadTweakView({&binding, 1});
+    EXPECT_FALSE(view.stored[0]);
+    const TweakApplyReport report = ApplyTweakView(view, {true}, {});
+    EXPECT_TRUE(report.failed.empty());
+    EXPECT_EQ(Read(target, L"v"), Dw(1));
+    EXPECT_EQ(ReadRegLinkTarget(HKEY_CURRENT_USER, place_), targetName);
+    EXPECT_TRUE(regclean::RestoreUndoSet(report.undoSet, nullptr).failed.empty());
+    EXPECT_EQ(Read(target, L"v"), Dw(0));
+    EXPECT_EQ(ReadRegLinkTarget(HKEY_CURRENT_USER, place_), targetName);
+    EXPECT_EQ(DeleteCollectedRegKeys(HKEY_CURRENT_USER, {place_}), RegRemoval::Removed) << "the link as itself";
 }
 
 // A key that cannot be made (a lasting key under a volatile one): that switch fails with its name and error,
