@@ -71,6 +71,34 @@ bool RestoreLinks(const std::wstring &text) {
     return made;
 }
 
+// A switch entry takes back a key the switch made, and the switch made it empty: a key it would remove
+// that holds anything now (a value or subkey added since, or a key that was never the switch's) is not
+// emptied by a restore. A key that is gone already is fine.
+bool RemovedKeysEmpty(std::wstring_view text) {
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find(L"\r\n", start);
+        if (end == std::wstring_view::npos) end = text.size();
+        const std::wstring_view line = text.substr(start, end - start);
+        start = end + 2;
+        if (line.size() < 4 || line.substr(0, 2) != L"[-" || line.back() != L']') continue;
+        HKEY root = nullptr;
+        std::wstring path;
+        if (!ParseKeyText(line.substr(2, line.size() - 3), root, path) || path.empty()) return false;
+        LSTATUS opened = ERROR_SUCCESS;
+        UniqueKey key = OpenRegKeyItself(root, path, KEY_READ | kView64, &opened);
+        if (!key) {
+            if (opened == ERROR_FILE_NOT_FOUND) continue;
+            return false;
+        }
+        DWORD subkeys = 0, values = 0;
+        if (RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                             nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+            subkeys || values)
+            return false;
+    }
+    return true;
+}
+
 ULONGLONG FileSize(const std::wstring &path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
@@ -159,7 +187,9 @@ RestoreOutcome RestoreUndoSet(const std::wstring &setName, HWND disable, const s
         // could delete keys (the program runs elevated).
         const std::wstring name = file.substr(file.find_last_of(L'\\') + 1);
         const std::optional<std::wstring> text = ReadRegFileText(file);
-        const bool ours = text && IsUndoEntryName(name) && IsWholeRegFile(*text, MayRemoveOnRestore(name));
+        const bool mayRemove = MayRemoveOnRestore(name);
+        const bool ours = text && IsUndoEntryName(name) && IsWholeRegFile(*text, mayRemove) &&
+                          (!mayRemove || RemovedKeysEmpty(*text));
         if (!ours || !RunRegistryEditor(L"/s " + QuoteArgument(file), SW_HIDE, disable) || !RestoreLinks(*text))
             outcome.failed.push_back(name);
         if (step) step();

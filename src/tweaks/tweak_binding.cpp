@@ -1,6 +1,7 @@
 #include "tweaks/tweak_binding.h"
 #include "app/paths.h"
 #include "app/registry_undo.h"
+#include "platform/handles.h"
 #include "platform/reg_file.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
@@ -69,6 +70,14 @@ bool ValueSet(const TweakBinding &binding, const Stored &stored) {
     return false;
 }
 
+// The bits a mask value holds: a number stored as a DWORD or as binary bytes (older systems keep
+// "NoDriveTypeAutoRun" so); text holds none. Reading and writing both go by this, so that the boxes show
+// the bits that a write keeps.
+std::optional<DWORD> MaskNumber(const Stored &stored) {
+    if (stored.type != REG_DWORD && stored.type != REG_BINARY) return std::nullopt;
+    return stored.Dword();
+}
+
 bool MaskTicked(const TweakBinding &binding, std::optional<DWORD> number) {
     if (!number) return false;
     if ((binding.flags & kBaseRequired) && (*number & ~binding.group) != binding.off) return false;
@@ -95,7 +104,7 @@ bool TickedFrom(const TweakBinding &binding, const Stored &stored) {
         const bool there = KeyThere(stored.keyStatus);
         return (binding.flags & kTickedWhenAbsent) ? !there : there;
     }
-    case TweakKind::MaskBit: return MaskTicked(binding, number);
+    case TweakKind::MaskBit: return MaskTicked(binding, MaskNumber(stored));
     case TweakKind::IniSwitch: return false;
     }
     return false;
@@ -144,9 +153,7 @@ std::optional<DWORD> CurrentMask(const std::vector<PlaceOp> &ops, const TweakBin
         }
     Stored stored;
     ReadStored(binding.root, binding.path, binding.value, stored);
-    // A value of another type holds no bits of these boxes to keep.
-    if (stored.type != binding.type) return std::nullopt;
-    return stored.Dword();
+    return MaskNumber(stored);
 }
 
 void Plan(std::vector<PlaceOp> &ops, size_t index, Action action, HKEY root, const wchar_t *path, const wchar_t *value,
@@ -348,6 +355,20 @@ void WriteIniOps(const std::vector<PlaceOp> &ops, const std::vector<bool> &keep,
                                          FILE_ATTRIBUTE_ARCHIVE);
 }
 
+// An INI file a switch may write: there, and text. The system's INI writer rewrites the whole file as an
+// INI file, so a file with NUL bytes (not one at all) would lose what it holds.
+DWORD IniFileWritable(const TweakBinding &binding) {
+    if (!TweakIniFileThere(binding)) return ERROR_FILE_NOT_FOUND;
+    UniqueFile file(CreateFileW(binding.path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return GetLastError();
+    BYTE buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file.get(), buffer, sizeof(buffer), &read, nullptr) && read)
+        if (memchr(buffer, 0, read)) return ERROR_BAD_FORMAT;
+    return ERROR_SUCCESS;
+}
+
 } // namespace
 
 bool ReadTweak(const TweakBinding &binding) {
@@ -391,11 +412,12 @@ TweakApplyReport ApplyTweakView(TweakViewState &view, const std::vector<bool> &t
     const size_t count = std::min(view.bindings.size(), std::min(ticks.size(), view.stored.size()));
     std::vector<PlaceOp> planned;
     std::vector<size_t> changed;
+    std::vector<DWORD> error(view.bindings.size(), ERROR_SUCCESS);
     for (size_t i = 0; i < count; ++i) {
         if (ticks[i] == view.stored[i]) continue;
         changed.push_back(i);
         const TweakBinding &binding = view.bindings[i];
-        if (binding.kind == TweakKind::IniSwitch && !TweakIniFileThere(binding)) continue; // fails below
+        if (binding.kind == TweakKind::IniSwitch && (error[i] = IniFileWritable(binding)) != ERROR_SUCCESS) continue;
         PlanBinding(planned, i, binding, ticks[i]);
     }
     report.changed = static_cast<int>(changed.size());
@@ -404,11 +426,6 @@ TweakApplyReport ApplyTweakView(TweakViewState &view, const std::vector<bool> &t
     std::vector<PlaceOp> ops;
     for (PlaceOp &op : planned)
         if (!AlreadyThere(op)) ops.push_back(std::move(op));
-
-    std::vector<DWORD> error(view.bindings.size(), ERROR_SUCCESS);
-    for (size_t i : changed)
-        if (view.bindings[i].kind == TweakKind::IniSwitch && !TweakIniFileThere(view.bindings[i]))
-            error[i] = ERROR_FILE_NOT_FOUND;
 
     // The undo entry first: a place that cannot be saved is not written, and without the entry nothing is.
     std::vector<bool> keep(ops.size(), true);

@@ -10,6 +10,7 @@
 #include "tweaks/tweak_binding.h"
 #include <gtest/gtest.h>
 #include <memory>
+#include <sddl.h>
 
 using namespace nv;
 
@@ -131,6 +132,7 @@ TEST_F(TweakBindingTest, DwordSwitch) {
                           {"a third value", Dw(2), false, Dw(1)},
                           {"only the low 16 bits count", Dw(0x00010001), true, Dw(0)},
                           {"wrong type: the text 1", Sz(L"1"), false, Dw(1)},
+                          {"expandable text", Raw(REG_EXPAND_SZ, nvtest::SzBytes(L"%TEMP%\\x")), false, Dw(1)},
                           {"a short value", Raw(REG_BINARY, std::string("\x01\x00", 2)), false, Dw(1)},
                           {"zero length", Raw(REG_DWORD, ""), false, Dw(1)},
                           {"over 1,024 bytes", kBig, false, Dw(1)},
@@ -301,6 +303,16 @@ TEST_F(TweakBindingTest, KeyPresence) {
         EXPECT_EQ(keyThere(), row.there) << "the undo set restores it";
         EXPECT_EQ(Read(place_, L"v"), row.value);
     }
+    // The key made by a switch gained a value of its own since: the restore does not take it away with it.
+    RegDeleteTreeW(HKEY_CURRENT_USER, place_.c_str());
+    {
+        TweakViewState made = ReadTweakView({&binding, 1});
+        const TweakApplyReport created = ApplyTweakView(made, {true}, {});
+        ASSERT_TRUE(created.undoWritten);
+        Write(place_, L"v", Sz(L"the user's"));
+        EXPECT_FALSE(regclean::RestoreUndoSet(created.undoSet, nullptr).failed.empty());
+        EXPECT_EQ(Read(place_, L"v"), Sz(L"the user's"));
+    }
     // A key that gained a subkey is not emptied to be deleted: the switch fails and is named.
     RegDeleteTreeW(HKEY_CURRENT_USER, place_.c_str());
     CreateRegKey(HKEY_CURRENT_USER, place_ + L"\\child", KEY_READ);
@@ -319,6 +331,9 @@ TEST_F(TweakBindingTest, MaskBit) {
                           {"absent", kMissing, false, Dw(0x04)},
                           {"all bits: the others are kept", Dw(0xFF), true, Dw(0xFB)},
                           {"its bit off", Dw(0x91), false, Dw(0x95)},
+                          {"four binary bytes keep their other bits", Raw(REG_BINARY, std::string("\x95\0\0\0", 4)),
+                           true, Dw(0x91)},
+                          {"text holds no bits", Sz(L"\x05"), false, Dw(0x04)},
                           {"wrong type", Sz(L"A"), false, Dw(0x04)},
                           {"zero length", Raw(REG_DWORD, ""), false, Dw(0x04)},
                           {"over 1,024 bytes", kBig, false, Dw(0x04)},
@@ -378,6 +393,37 @@ TEST_F(TweakBindingTest, SharedValueIsNotWrittenBackStale) {
     EXPECT_FALSE(already.undoWritten);
 }
 
+// A link where a switch's key is: the switch reads and writes the key the link names, as Windows and every
+// other program do (the machine's CurrentControlSet is such a link), and its undo set brings that key back;
+// the link itself is left as it is.
+TEST_F(TweakBindingTest, LinkAtTheKeyIsFollowed) {
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    BYTE buffer[256];
+    DWORD cb = sizeof(buffer);
+    const BOOL gotUser = GetTokenInformation(token, TokenUser, buffer, cb, &cb);
+    CloseHandle(token);
+    ASSERT_TRUE(gotUser);
+    LPWSTR sid = nullptr;
+    ASSERT_TRUE(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer)->User.Sid, &sid));
+    const std::wstring target = key_->path() + L"\\Target";
+    const std::wstring targetName = L"\\REGISTRY\\USER\\" + std::wstring(sid) + L"\\" + target;
+    LocalFree(sid);
+    Write(target, L"v", Dw(0));
+    ASSERT_TRUE(CreateRegLink(HKEY_CURRENT_USER, place_, targetName));
+    const TweakBinding binding = At(TweakKind::DwordSwitch);
+    TweakViewState view = ReadTweakView({&binding, 1});
+    EXPECT_FALSE(view.stored[0]);
+    const TweakApplyReport report = ApplyTweakView(view, {true}, {});
+    EXPECT_TRUE(report.failed.empty());
+    EXPECT_EQ(Read(target, L"v"), Dw(1));
+    EXPECT_EQ(ReadRegLinkTarget(HKEY_CURRENT_USER, place_), targetName);
+    EXPECT_TRUE(regclean::RestoreUndoSet(report.undoSet, nullptr).failed.empty());
+    EXPECT_EQ(Read(target, L"v"), Dw(0));
+    EXPECT_EQ(ReadRegLinkTarget(HKEY_CURRENT_USER, place_), targetName);
+    EXPECT_EQ(DeleteCollectedRegKeys(HKEY_CURRENT_USER, {place_}), RegRemoval::Removed) << "the link as itself";
+}
+
 // A key that cannot be made (a lasting key under a volatile one): that switch fails with its name and error,
 // the others of the view are written, and the failed one stays to be tried again.
 TEST_F(TweakBindingTest, FailuresAreCountedAndNamed) {
@@ -435,6 +481,8 @@ TEST_F(TweakBindingTest, OnlyWholeSwitchEntriesMayRemoveOnRestore) {
         {"a removal in another tool's entry", L"ScanHKCU1-1.reg", text, false},
         {"a cut switch entry", L"Switch1-2.reg", text.substr(0, text.size() - 2), false},
         {"a whole switch entry", L"Switch1-3.reg", text, true},
+        {"a switch entry removing a key that holds values", L"Switch1-4.reg",
+         std::wstring(RegFileHeader()) + L"\r\n[-HKEY_CURRENT_USER\\" + place_ + L"]\r\n\r\n", false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
@@ -496,6 +544,14 @@ TEST_F(TweakBindingTest, IniSwitch) {
         EXPECT_STREQ(text, std::wstring(row.after, row.after + strlen(row.after)).c_str());
         EXPECT_EQ(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_HIDDEN, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
     }
+    // A file that is not text is no INI file: a tick changed on it is named as failed, the file left as it is.
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    nvtest::WriteBytes(file, nvtest::CountingBytes(3000));
+    TweakViewState binary = ReadTweakView({&binding, 1});
+    const TweakApplyReport refused = ApplyTweakView(binary, {true}, {});
+    ASSERT_EQ(refused.failed.size(), 1u);
+    EXPECT_EQ(refused.failed[0].error, static_cast<DWORD>(ERROR_BAD_FORMAT));
+    EXPECT_EQ(nvtest::ReadBytes(file), nvtest::CountingBytes(3000));
     SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
     nvtest::RemoveTree(folder);
 }

@@ -5,6 +5,7 @@
 // not reached by an override, so no test here changes a switch of that root.
 #include "app/helpers.h"
 #include "app/settings.h"
+#include "app/text_format.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
@@ -223,6 +224,9 @@ TEST_F(TweaksPageTest, FailuresAreNamedInTheMessage) {
     EXPECT_NE(message.find(LanguageText(L"TWEAK", 142)), std::wstring::npos);
     EXPECT_NE(message.find(L"(1021)"), std::wstring::npos);
     EXPECT_EQ(message.find(LanguageText(L"TWEAK", 140)), std::wstring::npos) << "the user's switch was written";
+    EXPECT_EQ(message.find(LanguageText(L"TWEAK", 235)), std::wstring::npos) << "not told that all were written";
+    EXPECT_EQ(message.find(FormatText(LanguageText(L"TWEAK", 345), {FormatArg(1LL)})), 0u) << "one was written";
+    EXPECT_EQ(ask.asked[1].caption, LanguageText(L"TWEAK", 346));
     EXPECT_EQ(Dword(user_->get(), kPolExp, L"NoCDBurning"), 1u);
 }
 
