@@ -125,6 +125,12 @@
 #define IDI_PASSWORD_PICTURE 20019
 #define IDI_CREDITS 20268
 #define IDB_ABOUT_BANNER 20286
+// The update dialog (the named template IDD_UPDATEBOX)
+#define IDC_UPDATE_VERSION 10152
+#define IDC_UPDATE_NOTES 10153
+#define IDC_UPDATE_GROUP 10235
+#define IDC_UPDATE_DOWNLOAD 10648
+#define IDC_UPDATE_NOTES_GROUP 19994
 #define IDM_TRANSPARENCY 30036
 #define IDM_PROTECT 30039
 // Junk Files: the rule lists, their buttons, the options tab and the rule editor

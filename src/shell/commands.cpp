@@ -1,5 +1,6 @@
 #include "shell/commands.h"
 #include "shell/system_report_command.h"
+#include "shell/update_check.h"
 #include "shell/dialogs.h"
 #include "app/helpers.h"
 #include "shell/shell_state.h"
@@ -131,6 +132,8 @@ bool HandleCommand(HWND window, WORD id, WORD code, HWND control) {
     case 10514:
     case 30044: AskAndReboot(); return true;
     case 30041: WriteSystemReportAndOpen(); return true;
+    case 10670:
+    case 10701: UpdateCheck(); return true;
     case 10647: RunProgram(Paths().ProgramFolder + L"\\hintbook.exe", L"", L"", L""); return true;
     case 10671: OpenHintbookOrQuestions(); return true;
     case 20090: SetWindowTextW(window, MainShell().title); return true;

@@ -1,4 +1,5 @@
 #include "shell/startup.h"
+#include "shell/update_check.h"
 #include "shell/startup_trace.h"
 #include "app/workers.h"
 #include "shell/shell_state.h"
@@ -315,7 +316,9 @@ bool StartNorvane(HINSTANCE instance, int showCommand, const StartupOptions &opt
     // 24
     StartSystemStatus();
     StartupMark("24 system status");
-    // 25: the update blinker starts here once the update check exists.
+    // 25: the update button blinks when the description kept from the last check announces a newer version.
+    StartUpdateBlinkerIfNewer();
+    StartupMark("25 update blinker");
     return true;
 }
 

@@ -10,6 +10,10 @@
 #include "app/settings.h"
 #include "shell/system_monitor.h"
 #include "shell/system_status.h"
+#include "shell/maker.h"
+#include "shell/update_check.h"
+#include "platform/download.h"
+#include "support/modal_dialog.h"
 #include "platform/launch.h"
 #include "res/resource.h"
 #include "sysinfo/system_info_list.h"
@@ -226,6 +230,73 @@ TEST_F(ShellTest, ReportCommandWritesTheReportAndOpensIt) {
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].find(report), std::wstring::npos);
     RemoveDirectoryW(report.c_str());
+    SetAskHook({});
+    SetLaunchHook(nullptr);
+    Close();
+}
+
+// The update buttons download the description from the maker's https address into the program folder (a
+// hook stands in for the network) and tell what it says: a failure, up to date, or the new version's notes with
+// a button to its download page, after which the update button blinks, also at the next start.
+TEST_F(ShellTest, UpdateCheckTellsWhatTheDescriptionSays) {
+    Start(nullptr);
+    std::string served;
+    std::vector<std::wstring> requested, asked, launched;
+    SetDownloadHook([&](const std::wstring &url, const std::wstring &file) {
+        requested.push_back(url);
+        if (served.empty()) return false;
+        nvtest::WriteBytes(file, served);
+        return true;
+    });
+    SetAskHook([&](const std::wstring &text, const std::wstring &, UINT) {
+        asked.push_back(text);
+        return IDOK;
+    });
+    SetLaunchHook([&](const LaunchRequest &r) {
+        launched.push_back(r.file);
+        LaunchResult answer;
+        answer.code = 42;
+        return answer;
+    });
+    auto check = [&](WORD command) {
+        SendMessageW(window_, WM_COMMAND, command, 0);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window_, 10670))) << "no second check meanwhile";
+        EXPECT_TRUE(nvtest::PumpUntil([] { return !UpdateCheckRunning(); }, 60000));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window_, 10670)));
+    };
+    const struct {
+        const char *label;
+        std::string served;
+        int told; // MAINPAGE text of the box, 0: the update dialog
+    } rows[] = {
+        {"no connection", "", 161},
+        {"an error page", "<html>404</html>", 161},
+        {"the same version", "[NORVANE]\r\nAppVersion=25111\r\n", 159},
+    };
+    for (const auto &row : rows) {
+        served = row.served;
+        asked.clear();
+        check(10670);
+        EXPECT_EQ(asked, std::vector<std::wstring>{LanguageText(L"MAINPAGE", row.told)}) << row.label;
+        EXPECT_FALSE(UpdateBlinking()) << row.label;
+    }
+    EXPECT_EQ(requested.front(), std::wstring(kMakerUpdateAddress));
+    EXPECT_EQ(requested.front().rfind(L"https://", 0), 0u);
+
+    served = "[NORVANE]\r\nAppVersion=26.1.1\r\nDownloadUrl=https://example.test/get\r\nWhatIsNew=one~xtwo\r\n";
+    asked.clear();
+    std::wstring notes;
+    EXPECT_TRUE(nvtest::RunModal([&] { check(10701); },
+                                 [&](HWND dialog) {
+                                     notes = nvtest::ItemText(dialog, IDC_UPDATE_NOTES);
+                                     nvtest::Press(dialog, IDC_UPDATE_DOWNLOAD);
+                                 }));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(notes, L"one\r\ntwo");
+    EXPECT_EQ(launched, std::vector<std::wstring>{L"https://example.test/get"});
+    EXPECT_TRUE(UpdateBlinking());
+    EXPECT_EQ(ReadUpdateDescription(Paths().UpdateFile).verdict, UpdateVerdict::Newer) << "kept beside the program";
+    SetDownloadHook({});
     SetAskHook({});
     SetLaunchHook(nullptr);
     Close();
