@@ -300,8 +300,12 @@ void AddFile() {
         Ask(Host().mainWindow, LanguageText(L"PRVCY", 95), LanguageText(L"PRVCY", 96), MB_OK | MB_ICONWARNING);
         return;
     }
-    std::vector<ShredRow> rows{
-        {path, (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow, data.ftLastWriteTime}};
+    // Listed by its full long name, as adding its folder lists it: one file, one row, whatever name it was
+    // chosen by.
+    const std::wstring full = FullLongPath(path);
+    std::vector<ShredRow> rows{{full.empty() ? std::wstring(path) : full,
+                                (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+                                data.ftLastWriteTime}};
     AppendRows(rows);
     ShowStatus1(CountText());
 }
@@ -310,8 +314,9 @@ void AddFolder() {
     if (g.busy) return;
     const std::optional<std::wstring> folder = BrowseForFolder(LanguageText(L"PRVCY", 98));
     if (!folder || folder->empty()) return;
+    const std::wstring full = FullLongPath(*folder);
     SetBusy(true);
-    if (!StartWorker(AddFolderWorker, List(), ++g.run, *folder)) SetBusy(false);
+    if (!StartWorker(AddFolderWorker, List(), ++g.run, full.empty() ? *folder : full)) SetBusy(false);
 }
 
 void RemoveSelected() {
