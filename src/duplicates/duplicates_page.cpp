@@ -5,6 +5,7 @@
 #include "app/page_controls.h"
 #include "app/ask.h"
 #include "app/helpers.h"
+#include "app/list_rows.h"
 #include "app/settings.h"
 #include "app/tab_page.h"
 #include "app/text_format.h"
@@ -114,10 +115,10 @@ void LoadFolderList() {
     const std::vector<FolderRow> rows = ReadFolderRows();
     for (size_t i = 0; i < rows.size(); ++i) {
         std::wstring path = rows[i].path;
+        // The item carries its row's key in the settings: a header click moves the items.
         LVITEMW item{LVIF_TEXT};
-        item.iItem = static_cast<int>(i);
         item.pszText = path.data();
-        const int row = ListView_InsertItem(list, &item);
+        const int row = AppendKeyedItem(list, item, static_cast<LPARAM>(i));
         if (row < 0) continue;
         const bool found = GetFileAttributesW(rows[i].path.c_str()) != INVALID_FILE_ATTRIBUTES;
         std::wstring status = LanguageText(L"DUP", found ? 44 : 43);
@@ -207,7 +208,9 @@ void OpenFolderRow() {
 void OnFolderItemChanged(const NMLISTVIEW *change) {
     const std::optional<bool> ticked = TickChange(*change);
     if (!ticked || g.fillingFolders) return;
-    const std::wstring key = std::to_wstring(change->iItem);
+    const std::optional<LPARAM> row = ItemKey(DupControl(IDC_DUP_FOLDERS), change->iItem);
+    if (!row) return;
+    const std::wstring key = std::to_wstring(*row);
     std::wstring value = ReadSettingText(kFolderSection, key.c_str(), L"", kFolderTextLimit + 2);
     if (value.empty()) return;
     value[0] = *ticked ? L'1' : L'0';

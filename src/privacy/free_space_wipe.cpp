@@ -216,9 +216,10 @@ WipeTotals RunFreeSpaceWipe(const std::wstring &driveRoot, ScanState &state, con
             if (percent != shown && progress) progress(shown = percent);
             continue;
         }
-        if (last == 0 && offset > 0 && FreeBytes(root) >= chunk) {
-            // The file takes nothing more while the drive has room for a whole chunk: it has the largest size
-            // a file may have there (4 GB less one byte on FAT32). Another file goes on with the rest.
+        if (offset > 0 && FreeBytes(root) >= chunk) {
+            // The file takes no whole chunk more (nothing, or only the part up to a limit that is no whole
+            // number of clusters) while the drive has room for one: it has the largest size a file may have
+            // there (4 GB less one byte on FAT32). Another file goes on with the rest.
             if (Seek(main.get(), offset)) SetEndOfFile(main.get());
             if (UniqueFile next = nextFile(FILE_FLAG_NO_BUFFERING); next) {
                 grown.push_back(std::move(main));

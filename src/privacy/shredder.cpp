@@ -33,6 +33,8 @@ bool WriteZeros(HANDLE file, ULONGLONG length) {
     return true;
 }
 
+ShredOutcome Shred(const std::wstring &path, bool deleteAfter, const ShredRow *listed);
+
 } // namespace
 
 void FilesBelow(const std::wstring &folder, size_t batchRows,
@@ -43,7 +45,7 @@ void FilesBelow(const std::wstring &folder, size_t batchRows,
     options.stopRequested = [&stopped] { return stopped; };
     WalkTree(folder, options, [&](const WalkEntry &entry) {
         if (entry.IsFolder() || entry.IsReparsePoint()) return WalkAction::Continue;
-        if (ResolvesToItself(entry.path)) rows.push_back({entry.path, entry.size});
+        if (ResolvesToItself(entry.path)) rows.push_back({entry.path, entry.size, entry.lastWriteTime});
         if (rows.size() >= batchRows) {
             stopped = !batch(std::move(rows));
             rows.clear();
@@ -69,6 +71,16 @@ void SetShredInspector(ShredInspector inspector) {
 }
 
 ShredOutcome ShredFile(const std::wstring &path, bool deleteAfter) {
+    return Shred(path, deleteAfter, nullptr);
+}
+
+ShredOutcome ShredFile(const ShredRow &listed, bool deleteAfter) {
+    return Shred(listed.path, deleteAfter, &listed);
+}
+
+namespace {
+
+ShredOutcome Shred(const std::wstring &path, bool deleteAfter, const ShredRow *listed) {
     UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) return UnopenedOutcome(GetLastError());
@@ -90,6 +102,12 @@ ShredOutcome ShredFile(const std::wstring &path, bool deleteAfter) {
     if (!GetFileInformationByHandleEx(file.get(), FileBasicInfo, &times, sizeof(times)) ||
         !GetFileSizeEx(file.get(), &length))
         return ShredOutcome::WriteFailed;
+    // A file that changed since it was listed is not what the user chose to overwrite.
+    if (listed && (static_cast<ULONGLONG>(length.QuadPart) != listed->size ||
+                   static_cast<ULONGLONG>(times.LastWriteTime.QuadPart) !=
+                       ((static_cast<ULONGLONG>(listed->lastWriteTime.dwHighDateTime) << 32) |
+                        listed->lastWriteTime.dwLowDateTime)))
+        return ShredOutcome::Changed;
     // Only what reached the disk counts: the zeros are flushed before the file is closed or deleted.
     if (!WriteZeros(file.get(), static_cast<ULONGLONG>(length.QuadPart)) || !FlushFileBuffers(file.get()))
         return ShredOutcome::WriteFailed;
@@ -106,5 +124,7 @@ ShredOutcome ShredFile(const std::wstring &path, bool deleteAfter) {
                ? ShredOutcome::Shredded
                : ShredOutcome::WriteFailed;
 }
+
+} // namespace
 
 } // namespace nv

@@ -11,6 +11,7 @@ namespace nv {
 struct ShredRow {
     std::wstring path;
     ULONGLONG size = 0;
+    FILETIME lastWriteTime{}; // as listed: a shred checks it again
 };
 
 // The files at every depth below a folder, breadth-first, by the scans' path length rule. Links are neither
@@ -29,6 +30,7 @@ enum class ShredOutcome {
     Refused,     // read-only, access denied, a folder, a file with other hard links, or no longer the listed
                  // file: untouched
     WriteFailed, // a write or the flush failed, or the delete: the file stays
+    Changed,     // its size or last-write time is no longer what was listed: untouched
 };
 
 // Tests look at the file through this hook after the overwrite is flushed and before it is deleted.
@@ -39,5 +41,7 @@ void SetShredInspector(ShredInspector inspector);
 // stamps back and, when `deleteAfter`, deletes it. The file is opened without sharing and without following
 // a link at its end, and must still resolve to its own listed path.
 ShredOutcome ShredFile(const std::wstring &path, bool deleteAfter);
+// The same for a listed row, only while the file still has the size and last-write time it was listed with.
+ShredOutcome ShredFile(const ShredRow &listed, bool deleteAfter);
 
 } // namespace nv

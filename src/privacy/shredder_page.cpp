@@ -181,14 +181,14 @@ void AddFolderWorker(WorkerScope, HWND list, unsigned run, std::wstring folder) 
     PostEnd(list, kAddEndMessage, run, 0);
 }
 
-void ShredWorker(WorkerScope, HWND list, unsigned run, std::vector<std::wstring> paths, bool deleteAfter) {
+void ShredWorker(WorkerScope, HWND list, unsigned run, std::vector<ShredRow> rows, bool deleteAfter) {
     bool failed = false;
     try {
         // From the last row to the first, as the list shows them.
-        for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
             const ShredOutcome outcome = ShredFile(*it, deleteAfter);
             if (!PostPayload(list, kShreddedMessage, run,
-                             std::make_unique<std::pair<std::wstring, ShredOutcome>>(*it, outcome)))
+                             std::make_unique<std::pair<std::wstring, ShredOutcome>>(it->path, outcome)))
                 failed = true;
         }
     } catch (...) {
@@ -300,7 +300,12 @@ void AddFile() {
         Ask(Host().mainWindow, LanguageText(L"PRVCY", 95), LanguageText(L"PRVCY", 96), MB_OK | MB_ICONWARNING);
         return;
     }
-    std::vector<ShredRow> rows{{path, (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow}};
+    // Listed by its full long name, as adding its folder lists it: one file, one row, whatever name it was
+    // chosen by.
+    const std::wstring full = FullLongPath(path);
+    std::vector<ShredRow> rows{{full.empty() ? std::wstring(path) : full,
+                                (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+                                data.ftLastWriteTime}};
     AppendRows(rows);
     ShowStatus1(CountText());
 }
@@ -309,8 +314,9 @@ void AddFolder() {
     if (g.busy) return;
     const std::optional<std::wstring> folder = BrowseForFolder(LanguageText(L"PRVCY", 98));
     if (!folder || folder->empty()) return;
+    const std::wstring full = FullLongPath(*folder);
     SetBusy(true);
-    if (!StartWorker(AddFolderWorker, List(), ++g.run, *folder)) SetBusy(false);
+    if (!StartWorker(AddFolderWorker, List(), ++g.run, full.empty() ? *folder : full)) SetBusy(false);
 }
 
 void RemoveSelected() {
@@ -335,7 +341,7 @@ void Shred() {
         return;
     }
     // What is overwritten is what the list shows, named in the question.
-    std::vector<std::wstring> paths = ListedPaths();
+    const std::vector<std::wstring> paths = ListedPaths();
     if (Ask(Host().mainWindow, ShredQuestion(paths), LanguageText(L"PRVCY", 89), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     g.kept = 0;
@@ -346,7 +352,7 @@ void Shred() {
     ShowWindow(bar, SW_SHOW);
     SetBusy(true);
     const bool deleteAfter = ReadSettingInt(L"OPTIONS", L"DeleteShredded", 0) != 0;
-    if (!StartWorker(ShredWorker, List(), ++g.run, std::move(paths), deleteAfter)) OnShredEnd(true);
+    if (!StartWorker(ShredWorker, List(), ++g.run, g.rows, deleteAfter)) OnShredEnd(true);
 }
 
 void ToggleDeleteShredded() {

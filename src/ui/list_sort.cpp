@@ -18,15 +18,14 @@ struct SortContext {
 
 struct Unit {
     const wchar_t *marker;
-    const wchar_t *withPoint; // a decimal text is in tenths of the unit
-    const wchar_t *withoutPoint;
+    size_t places; // a unit counts as 10 to this power: 1 KB as 10000, so a tenth of it as 1000
 };
 
 constexpr std::array<Unit, 4> kUnits{{
-    {L" bytes", L"", L""},
-    {L" KB", L"000", L"0000"},
-    {L" MB", L"000000", L"0000000"},
-    {L" GB", L"000000000", L"0000000000"},
+    {L" bytes", 0},
+    {L" KB", 4},
+    {L" MB", 7},
+    {L" GB", 10},
 }};
 
 bool StartsWithDigit(const std::wstring &text) {
@@ -87,10 +86,13 @@ std::wstring SortKey(const std::wstring &text) {
         const size_t at = text.find(unit.marker);
         if (at == std::wstring::npos) continue;
         key = text.substr(0, at);
+        // The digits after the point, however many, are parts of the unit in their own places.
         const size_t point = key.find(L'.');
-        if (point != std::wstring::npos) key.erase(point, 1);
-        key += point != std::wstring::npos ? unit.withPoint : unit.withoutPoint;
-        if (!key.empty() && key[0] == L'0') key.erase(0, 1);
+        std::wstring fraction = point == std::wstring::npos ? std::wstring() : key.substr(point + 1);
+        if (point != std::wstring::npos) key.erase(point);
+        fraction.resize(unit.places, L'0');
+        key += fraction;
+        key.erase(0, std::min(key.find_first_not_of(L'0'), key.size()));
         break;
     }
     if (key.size() < kSortKeyWidth) key.insert(0, kSortKeyWidth - key.size(), L'0');
@@ -101,7 +103,9 @@ int CompareSortTexts(const std::wstring &a, const std::wstring &b) {
     return lstrcmpiW(SortKey(a).c_str(), SortKey(b).c_str());
 }
 
-void SortListByColumn(HWND list, int column) { SortList(list, column, TakeSortDirectionDescending()); }
+void SortListByColumn(HWND list, int column) {
+    SortList(list, column, TakeSortDirectionDescending());
+}
 
 bool TakeSortDirectionDescending() {
     const bool descending = g_descending;

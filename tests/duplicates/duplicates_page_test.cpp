@@ -77,6 +77,14 @@ protected:
             if (paths[i] == path) return static_cast<int>(i);
         return -1;
     }
+    // The main window's header click on a list of the page (it sorts any list by the clicked column).
+    void SortBy(int id, int column) {
+        NMLISTVIEW click{};
+        click.hdr = {Control(id), static_cast<UINT_PTR>(id), static_cast<UINT>(LVN_COLUMNCLICK)};
+        click.iItem = -1;
+        click.iSubItem = column;
+        SendMessageW(window_, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&click));
+    }
     std::vector<std::wstring> asked_;
     std::function<int(const std::wstring &)> answer_ = [](const std::wstring &) { return IDYES; };
 };
@@ -212,6 +220,74 @@ TEST_F(DuplicatesPageTest, StopEndsTheSearch) {
     EXPECT_EQ(dup::SearchState().load(), ScanStates::Idle);
     EXPECT_TRUE(IsWindowEnabled(Control(IDC_DUP_FOLDERS)));
     EXPECT_TRUE(IsWindowVisible(Control(IDC_DUP_SEARCH)));
+}
+
+// Sorted by a column (both ways), the folder list keeps each tick with its folder: a tick changed on a row
+// the sort moved is stored for the folder that row shows.
+TEST_F(DuplicatesPageTest, TicksStayWithTheirFoldersAfterASort) {
+    const std::wstring root = nvtest::ScratchFolder(L"dup_page_folder_sort");
+    nvtest::MakeTree(root, {L"b\\", L"c\\", L"a\\"});
+    const std::vector<std::wstring> folders{root + L"\\b", root + L"\\c", root + L"\\a"};
+    StartWith({L"1" + folders[0], L"1" + folders[1], L"1" + folders[2]});
+    HWND list = Control(IDC_DUP_FOLDERS);
+    // One way, every folder unticked in turn; the other way, ticked again.
+    for (const bool tick : {false, true}) {
+        SortBy(IDC_DUP_FOLDERS, 0);
+        for (size_t changed = 0; changed < folders.size(); ++changed) {
+            int place = -1;
+            for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+                wchar_t text[1100] = L"";
+                ListView_GetItemText(list, i, 0, text, 1100);
+                if (folders[changed] == text) place = i;
+            }
+            ASSERT_GE(place, 0);
+            ListView_SetCheckState(list, place, tick);
+            for (size_t key = 0; key < folders.size(); ++key)
+                EXPECT_EQ(ReadSettingText(L"DUPLICATEFOLDERS", std::to_wstring(key).c_str(), L"", 1100),
+                          ((key <= changed) == tick ? L"1" : L"0") + folders[key])
+                    << (tick ? "ticked: " : "unticked: ") << Utf8(folders[changed]);
+        }
+    }
+}
+
+// Sorted by any column, either way, removing ticked or selected rows removes the files those rows show.
+TEST_F(DuplicatesPageTest, AfterASortTheRowsShownAreRemoved) {
+    const std::wstring root = nvtest::ScratchFolder(L"dup_page_sort");
+    StartWith({L"1" + root}, L"Remove=2\r\n");
+    HWND list = Control(IDC_DUP_RESULTS);
+    for (int column = 0; column < 5; ++column)
+        for (int click = 0; click < 2; ++click) {
+            const std::string label = "column " + std::to_string(column) + ", click " + std::to_string(click);
+            // Names, sizes and folders run against each other, so that every column moves the rows.
+            const std::vector<std::pair<std::wstring, std::string>> files{{L"z\\a1.bin", std::string(300, 'a')},
+                                                                          {L"b\\a2.bin", std::string(300, 'a')},
+                                                                          {L"m\\a3.bin", std::string(300, 'a')},
+                                                                          {L"a\\b1.bin", std::string(5000, 'b')},
+                                                                          {L"y\\b2.bin", std::string(5000, 'b')}};
+            for (const auto &[name, bytes] : files) {
+                nvtest::MakeTree(root, {(name.substr(0, 2)).c_str()});
+                WriteBytes(root + L"\\" + name, bytes);
+            }
+            SearchAndWait();
+            ASSERT_EQ(ListedPaths().size(), 5u) << label;
+            for (int i = 0; i <= click; ++i)
+                SortBy(IDC_DUP_RESULTS, column);
+            ListView_SetCheckState(list, -1, FALSE);
+            ListView_SetCheckState(list, RowOf(root + L"\\b\\a2.bin"), TRUE);
+            ListView_SetCheckState(list, RowOf(root + L"\\a\\b1.bin"), TRUE);
+            asked_.clear();
+            Command(IDC_DUP_REMOVE_TICKED);
+            ASSERT_TRUE(PumpUntil([] { return !dup::DupWorkerBusy(); })) << label;
+            ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+            ListView_SetItemState(list, RowOf(root + L"\\m\\a3.bin"), LVIS_SELECTED, LVIS_SELECTED);
+            Command(IDC_DUP_REMOVE_SELECTED);
+            ASSERT_TRUE(PumpUntil([] { return !dup::DupWorkerBusy(); })) << label;
+            for (const auto &[name, bytes] : files) {
+                const bool gone = name == L"b\\a2.bin" || name == L"a\\b1.bin" || name == L"m\\a3.bin";
+                EXPECT_EQ(Exists(root + L"\\" + name), !gone) << label << ": " << Utf8(name);
+                EXPECT_EQ(RowOf(root + L"\\" + name) >= 0, !gone) << label << ": " << Utf8(name);
+            }
+        }
 }
 
 } // namespace

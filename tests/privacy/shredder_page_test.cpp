@@ -245,9 +245,9 @@ TEST_F(ShredderPageTest, AfterAColumnSortTheRowTheUserSeesIsTakenOff) {
             ++place;
         ASSERT_LT(place, sorted.size()) << c.label;
         const std::wstring takenOff = sorted[place];
-        const size_t takenSize =
-            std::find_if(files.begin(), files.end(), [&](const auto &f) { return folder + L"\\" + f.first == takenOff; })
-                ->second;
+        const size_t takenSize = std::find_if(files.begin(), files.end(), [&](const auto &f) {
+                                     return folder + L"\\" + f.first == takenOff;
+                                 })->second;
         SelectOnly({takenOff});
         Command(IDC_SHRED_REMOVE);
         std::vector<std::wstring> expected = sorted;
@@ -264,9 +264,50 @@ TEST_F(ShredderPageTest, AfterAColumnSortTheRowTheUserSeesIsTakenOff) {
             EXPECT_NE(asked[0].find(path), std::wstring::npos) << c.label;
             EXPECT_FALSE(Exists(path)) << c.label;
         }
-        EXPECT_EQ(nvtest::ReadBytes(takenOff), std::string(takenSize, 'x')) << c.label << ": the file taken off is untouched";
+        EXPECT_EQ(nvtest::ReadBytes(takenOff), std::string(takenSize, 'x'))
+            << c.label << ": the file taken off is untouched";
         EXPECT_TRUE(privacy::ShredListPaths().empty()) << c.label;
         DeleteFileW(takenOff.c_str());
+    }
+    Dispose();
+}
+
+// One file is listed once whatever name the user reaches it by: its folder added, then the file itself in
+// other letters, by its short (8.3) name, or through the short name of its folder; and the other way round.
+TEST_F(ShredderPageTest, AFileAddedByAnotherNameIsListedOnce) {
+    const std::wstring folder = nvtest::ScratchFolder(L"gui_shredder_long folder name");
+    const std::wstring file = folder + L"\\a rather long file name.document";
+    nvtest::WriteBytes(file, "secret");
+    wchar_t shortFile[MAX_PATH] = L"", shortFolder[MAX_PATH] = L"";
+    ASSERT_GT(GetShortPathNameW(file.c_str(), shortFile, MAX_PATH), 0u);
+    ASSERT_GT(GetShortPathNameW(folder.c_str(), shortFolder, MAX_PATH), 0u);
+    ASSERT_NE(std::wstring(shortFile), file) << "the platform gave no short name";
+    Start(std::string("[OPTIONS]\r\nDeleteShredded=0\r\n"));
+    OpenTab();
+    SetAskHook([](const std::wstring &, const std::wstring &, UINT) { return IDYES; });
+    const struct {
+        const char *label;
+        std::wstring first, second; // a folder to add or a file, then the other name
+        bool folderFirst;
+    } cases[] = {
+        {"folder, then the file's short name", folder, shortFile, true},
+        {"folder, then the file in upper case", folder, Upper(file), true},
+        {"the folder's short name, then the file", shortFolder, file, true},
+        {"the file's short name, then its folder", shortFile, folder, false},
+    };
+    for (const auto &c : cases) {
+        if (c.folderFirst) {
+            AddFolder(c.first);
+            AddFile(c.second);
+        } else {
+            AddFile(c.first);
+            AddFolder(c.second);
+        }
+        EXPECT_EQ(privacy::ShredListPaths(), std::vector<std::wstring>{file}) << c.label;
+        HWND list = Control(IDC_SHRED_LIST);
+        ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
+        Command(IDC_SHRED_REMOVE);
+        ASSERT_TRUE(privacy::ShredListPaths().empty()) << c.label;
     }
     Dispose();
 }

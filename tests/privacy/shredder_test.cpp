@@ -6,6 +6,7 @@
 #include "support/tree_fixture.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <set>
 
 using namespace nv;
@@ -170,4 +171,46 @@ TEST(PatternWrite, ThreePassesLeaveTheLastPatternAndEndAfterTheChunk) {
     EXPECT_NE(bytes.find_first_not_of('\0'), std::string::npos) << "not the zeros of the first pass";
     EXPECT_NE(bytes.find_first_not_of('\xFF'), std::string::npos) << "not the 0xFF of the second pass";
     EXPECT_EQ(bytes.substr(0, 10), bytes.substr(65536, 10)) << "the same random block, block after block";
+}
+
+// A listed file that changed before the shred (grown, or replaced by another file) is no longer what the user
+// was shown: it is left alone. An unchanged one is shredded.
+TEST_F(ShredderTest, AFileChangedSinceItWasListedIsLeftAlone) {
+    const std::wstring folder = Folder();
+    const struct {
+        const char *label;
+        std::function<void(const std::wstring &path)> change;
+        ShredOutcome outcome;
+    } rows[] = {
+        {"unchanged", [](const std::wstring &) {}, ShredOutcome::Shredded},
+        {"grown", [](const std::wstring &path) { WriteBytes(path, "listed bytes and then some more"); },
+         ShredOutcome::Changed},
+        {"replaced by another file of its size",
+         [](const std::wstring &path) {
+             ASSERT_TRUE(DeleteFileW(path.c_str()));
+             WriteBytes(path, "LISTED BYTES");
+             UniqueFile file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+             FILETIME later{};
+             GetSystemTimeAsFileTime(&later);
+             later.dwHighDateTime += 1;
+             ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &later));
+         },
+         ShredOutcome::Changed},
+    };
+    for (const auto &row : rows) {
+        const std::wstring path = folder + L"\\" + std::wstring(row.label, row.label + strlen(row.label)) + L".doc";
+        WriteBytes(path, "listed bytes");
+        const std::vector<ShredRow> listed = FilesBelow(folder);
+        ASSERT_EQ(listed.size(), 1u) << row.label;
+        row.change(path);
+        const std::string before = ReadBytes(path);
+        g_seen = {};
+        EXPECT_EQ(ShredFile(listed[0], true), row.outcome) << row.label;
+        if (row.outcome != ShredOutcome::Shredded) {
+            EXPECT_EQ(g_seen.calls, 0) << row.label;
+            EXPECT_EQ(ReadBytes(path), before) << row.label << ": untouched";
+            DeleteFileW(path.c_str());
+        }
+        EXPECT_FALSE(Exists(path)) << row.label;
+    }
 }

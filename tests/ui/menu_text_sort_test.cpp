@@ -322,6 +322,12 @@ TEST(ListSort, ComparisonOrdersSizesAndNumbersByMagnitude) {
         {"1028.0 KB after 1.0 MB", L"1028.0 KB", L"1.0 MB", 1},
         {"GB after MB", L"1.0 GB", L"999.9 MB", 1},
         {"tenths count", L"1.9 KB", L"2 KB", -1},
+        // The shredder's sizes carry up to four significant digits: "1.234 KB", "12.34 KB", "0.9766 KB".
+        {"more decimals, smaller", L"1.234 KB", L"12.34 KB", -1},
+        {"fewer decimals, larger", L"2.5 KB", L"1.234 KB", 1},
+        {"hundreds with a decimal", L"123.4 KB", L"12.34 KB", 1},
+        {"bytes before a KB below one", L"999 bytes", L"0.9766 KB", -1},
+        {"MB of three decimals after KB", L"1.234 MB", L"976.6 KB", 1},
         {"short digit text first", L"9 files", L"10 files", -1},
         {"plain numbers", L"100", L"99", 1},
         {"equal numbers", L"007", L"7", 0},
@@ -393,7 +399,8 @@ TEST(ListSort, LongerListsSortWholeAndKeepEachRowsParameter) {
     ListView_InsertColumn(list, 0, &column);
     // A shuffled list of names; each row carries a parameter of its own that must stay with it.
     std::vector<std::wstring> names = {L"*.zzz", L"*.aaa", L"*.mmm"};
-    for (int i = 0; i < 60; ++i) names.push_back(L"row " + std::to_wstring((i * 37) % 61 + 100));
+    for (int i = 0; i < 60; ++i)
+        names.push_back(L"row " + std::to_wstring((i * 37) % 61 + 100));
     for (size_t i = 0; i < names.size(); ++i) {
         LVITEMW item{LVIF_TEXT | LVIF_PARAM, static_cast<int>(i), 0};
         item.pszText = const_cast<wchar_t *>(names[i].c_str());
