@@ -240,6 +240,11 @@ TEST_F(ShellTest, ReportCommandWritesTheReportAndOpensIt) {
 // a button to its download page, after which the update button blinks, also at the next start.
 TEST_F(ShellTest, UpdateCheckTellsWhatTheDescriptionSays) {
     Start(nullptr);
+    // A description kept from an earlier check that announces a newer version: the button blinks without any
+    // download (as at start-up), until the next check.
+    nvtest::WriteBytes(Paths().UpdateFile, "[NORVANE]\r\nAppVersion=25112\r\n");
+    StartUpdateBlinkerIfNewer();
+    EXPECT_TRUE(UpdateBlinking());
     std::string served;
     std::vector<std::wstring> requested, asked, launched;
     SetDownloadHook([&](const std::wstring &url, const std::wstring &file) {
