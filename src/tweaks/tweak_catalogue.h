@@ -1,7 +1,7 @@
 // The switches of the System Tweaks page, view by view, in on-screen order, and the views of its seven
 // sub-pages.
 #pragma once
-#include "tweaks/tweak_binding.h"
+#include "app/tweak_binding.h"
 #include <span>
 
 namespace nv {

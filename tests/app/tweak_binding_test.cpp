@@ -7,7 +7,7 @@
 #include "platform/registry.h"
 #include "support/registry_fixture.h"
 #include "support/test_support.h"
-#include "tweaks/tweak_binding.h"
+#include "app/tweak_binding.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <sddl.h>

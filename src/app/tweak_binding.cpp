@@ -1,4 +1,4 @@
-#include "tweaks/tweak_binding.h"
+#include "app/tweak_binding.h"
 #include "app/paths.h"
 #include "app/registry_undo.h"
 #include "platform/handles.h"

@@ -1,7 +1,7 @@
-// The switches of the System Tweaks page: where each one lives (a registry value, a key, an INI key), how
-// its stored state shows as a tick, and how a changed tick is written back. Plain records and functions,
-// no window: the page keeps the ticks in its controls and hands them in as a vector of bools, one per
-// binding of the view (a radio pair counts as ticked while its second button is chosen).
+// The switches of the System Tweaks page (and the values of the Network Tuning page): where each one lives (a registry
+// value, a key, an INI key), how its stored state shows as a tick, and how a changed tick is written back. Plain
+// records and functions, no window: the page keeps the ticks in its controls and hands them in as a vector of bools,
+// one per binding of the view (a radio pair counts as ticked while its second button is chosen).
 //
 // Writing is careful with what the user did not touch: only switches whose tick differs from the state
 // read at build (or at the last Apply) are written; the stored value is read again just before, so a bit of
