@@ -140,6 +140,13 @@ std::wstring QuoteArgument(const std::wstring &argument) {
     return quoted;
 }
 
+std::optional<std::wstring> QuoteCmdArgument(const std::wstring &text) {
+    if (text.empty()) return std::nullopt;
+    for (wchar_t c : text)
+        if (c == L'"' || c == L'%' || c < L' ' || c == 0x7F) return std::nullopt;
+    return L'"' + text + L'"';
+}
+
 std::wstring SystemProgramPath(const std::wstring &fileName) {
     const std::wstring systemFolder = FolderText(GetSystemDirectoryW);
     const std::wstring system = (systemFolder.empty() ? L"C:\\Windows\\System32" : systemFolder) + L"\\" + fileName;

@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/handles.h"
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace nv {
@@ -42,6 +43,12 @@ void SetLaunchHook(LaunchHook hook);
 // argument (the rules of CommandLineToArgvW): spaces, tabs, quotes and backslashes before quotes cannot
 // split it or add arguments.
 std::wstring QuoteArgument(const std::wstring &argument);
+
+// Quotes a text for a command line that "cmd" runs: inside double quotes "&", "|", "<", ">", "^" and
+// spaces are plain characters. A text that quoting cannot hold is refused (nullopt): one with a double
+// quote (it would end the quoted part), a percent sign (cmd expands variables even inside quotes), a
+// control character (a line break ends the command) or nothing at all.
+std::optional<std::wstring> QuoteCmdArgument(const std::wstring &text);
 
 // The full path of a program that ships with the system ("regedit.exe", "notepad.exe", "taskmgr.exe"):
 // the system folder's copy, else the Windows folder's. Never a search of the current folder or PATH. When

@@ -16,6 +16,28 @@ std::vector<std::wstring> Parse(const std::wstring &commandLine) {
     return out;
 }
 
+TEST(QuoteCmdArgument, QuotesWhatCmdTakesLiterallyAndRefusesTheRest) {
+    struct Row {
+        const char *label;
+        std::wstring text;
+        std::optional<std::wstring> quoted;
+    };
+    const Row rows[] = {
+        {"plain", L"Home", L"\"Home\""},
+        {"ampersand and spaces", L"AT&T Wi-Fi", L"\"AT&T Wi-Fi\""},
+        {"pipes and carets", L"a|b^c<d>e", L"\"a|b^c<d>e\""},
+        {"a quote would end the quoted part", L"a\" & calc & \"", std::nullopt},
+        {"percent expands even quoted", L"%PATH%", std::nullopt},
+        {"line break", L"a\nb", std::nullopt},
+        {"empty", L"", std::nullopt},
+        {"long", std::wstring(1000, L'x'), L'"' + std::wstring(1000, L'x') + L'"'},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(QuoteCmdArgument(row.text), row.quoted);
+    }
+}
+
 TEST(QuoteArgument, EveryTextComesBackAsExactlyOneArgument) {
     const wchar_t *rows[] = {
         L"plain",

@@ -1,0 +1,261 @@
+// The TCP/IP values of the Network Tuning page: what a stored state shows in the controls, which values the
+// controls write (only those the user changed), and Apply against the machine and user roots turned onto
+// scratch keys.
+#include "net/net_tuning.h"
+#include "app/paths.h"
+#include "platform/registry.h"
+#include "support/predef_key_scope.h"
+#include "support/test_support.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+
+using namespace nv;
+
+namespace {
+
+NetStored With(std::initializer_list<std::pair<int, DWORD>> values) {
+    NetStored stored;
+    for (const auto &[v, number] : values)
+        stored.numbers[v] = number;
+    return stored;
+}
+
+TEST(NetTuningTest, MtuMssAndTheFallbackWithoutAnEntry) {
+    EXPECT_EQ(NetMss(4), 1460u);
+    EXPECT_EQ(NetMss(1), 536u);
+    EXPECT_EQ(NetMtu(-1), 552u) << "no entry selected: the smallest MTU, not a window of 4 GB";
+    EXPECT_EQ(NetMtu(5), 552u);
+    NetControls c;
+    c.mode = 1;
+    c.rwinOn = true;
+    c.rwinPos = 4;
+    c.mtuIndex = -1;
+    EXPECT_EQ(NetWantedValues(c)[kNetTcpWindowSize], 512u * 4);
+    c.mtuIndex = 4;
+    EXPECT_EQ(NetWantedValues(c)[kNetTcpWindowSize], 5840u);
+}
+
+TEST(NetTuningTest, StoredStateShowsInTheControls) {
+    struct Row {
+        const char *label;
+        NetStored stored;
+        int modemDefault;
+        void (*check)(const NetControls &);
+    };
+    const Row rows[] = {
+        {"nothing stored",
+         {},
+         0,
+         [](const NetControls &c) {
+             EXPECT_EQ(c.mode, 0);
+             EXPECT_FALSE(c.mtuOn || c.ttlOn || c.rwinOn || c.tcp1323On || c.dupAcksOn || c.connOn);
+             EXPECT_EQ(c.ttlPos, 4);
+             EXPECT_EQ(c.rwinPos, 2);
+             EXPECT_EQ(c.dupAcks, 3);
+             EXPECT_EQ(c.conn10, 7);
+         }},
+        {"TTL 255 reads as 224", With({{kNetDefaultTtl, 255}}), 1,
+         [](const NetControls &c) {
+             EXPECT_TRUE(c.ttlOn);
+             EXPECT_EQ(c.ttlPos, 7);
+             EXPECT_EQ(c.mode, 1);
+         }},
+        {"TTL below 32 shows 0 on a slider at 1", With({{kNetDefaultTtl, 20}}), 1,
+         [](const NetControls &c) {
+             EXPECT_EQ(c.ttlShown, 0);
+             EXPECT_EQ(c.ttlPos, 1);
+         }},
+        {"window 65535 over MTU 1500 shows 44, slider at 32", With({{kNetMtu, 1500}, {kNetTcpWindowSize, 65535}}), 1,
+         [](const NetControls &c) {
+             EXPECT_EQ(c.mtuIndex, 4);
+             EXPECT_EQ(c.rwinShown, 44);
+             EXPECT_EQ(c.rwinPos, 32);
+         }},
+        {"MTU 1400 ticks the box on 576", With({{kNetMtu, 1400}}), 1,
+         [](const NetControls &c) {
+             EXPECT_TRUE(c.mtuOn);
+             EXPECT_EQ(c.mtuIndex, 1);
+         }},
+        {"MTU 552", With({{kNetMtu, 552}}), 1, [](const NetControls &c) { EXPECT_EQ(c.mtuIndex, 0); }},
+        {"Tcp1323Opts 3", With({{kNetTcp1323Opts, 3}}), 1, [](const NetControls &c) { EXPECT_EQ(c.tcp1323Index, 2); }},
+        {"switch low word 1, high word set", With({{kNetSackOpts, 0x10001}, {kNetPmtuDiscovery, 2}}), 1,
+         [](const NetControls &c) {
+             EXPECT_TRUE(c.sack);
+             EXPECT_FALSE(c.pmtuDiscovery);
+         }},
+        {"SynAttackProtect 1 is not ticked, 2 is", With({{kNetSynAttackProtect, 1}}), 1,
+         [](const NetControls &c) { EXPECT_FALSE(c.synProtect); }},
+        {"out of range: sliders clamp, huge window",
+         With({{kNetMaxDupAcks, 1000}, {kNetMaxConn11, 0}, {kNetTcpWindowSize, 0xFFFFFFFF}}), 9,
+         [](const NetControls &c) {
+             EXPECT_EQ(c.mode, 2);
+             EXPECT_EQ(c.dupAcks, 10);
+             EXPECT_TRUE(c.connOn);
+             EXPECT_EQ(c.conn10, 7);
+             EXPECT_EQ(c.conn11, 1);
+             EXPECT_EQ(c.rwinPos, 32);
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        row.check(NetControlsFromStored(row.stored, row.modemDefault, 0));
+    }
+}
+
+TEST(NetTuningTest, OnlyChangedControlsAreWritten) {
+    const NetStored odd = With({{kNetMtu, 1400},
+                                {kNetTcpWindowSize, 65535},
+                                {kNetDefaultTtl, 255},
+                                {kNetTcp1323Opts, 2},
+                                {kNetSynAttackProtect, 1}});
+    struct Row {
+        const char *label;
+        NetStored stored;
+        int mode;
+        bool advanced;
+        void (*change)(NetControls &);
+        std::vector<int> written;
+    };
+    const Row rows[] = {
+        {"untouched odd values stay (TCP/IP)", odd, 1, false, [](NetControls &) {}, {}},
+        {"untouched odd values stay (advanced)", odd, 1, true, [](NetControls &) {}, {}},
+        {"the TTL slider alone", odd, 1, false, [](NetControls &c) { c.ttlPos = 3; }, {kNetDefaultTtl}},
+        {"another MTU changes the window too",
+         odd,
+         1,
+         false,
+         [](NetControls &c) { c.mtuIndex = 4; },
+         {kNetMtu, kNetTcpWindowSize}},
+        {"a switch on the advanced tab", odd, 1, true, [](NetControls &c) { c.sack = true; }, {kNetSackOpts}},
+        {"system defaults chosen: the nine values go",
+         odd,
+         1,
+         false,
+         [](NetControls &c) { c.mode = 0; },
+         {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"system defaults kept: stored values still go",
+         odd,
+         0,
+         false,
+         [](NetControls &) {},
+         {kNetMtu, kNetDefaultTtl, kNetTcpWindowSize}},
+        {"tuning chosen: every TCP/IP value",
+         {},
+         0,
+         false,
+         [](NetControls &c) { c.mode = 1; },
+         {kNetPmtuDiscovery, kNetPmtuBhDetect, kNetDeadGwDetect, kNetIcmpRedirect, kNetNameRelease,
+          kNetRouterDiscovery}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        const NetControls baseline = NetControlsFromStored(row.stored, row.mode, 0);
+        NetControls current = baseline;
+        row.change(current);
+        EXPECT_EQ(NetValuesToWrite(row.advanced, baseline, current, row.stored), row.written);
+    }
+}
+
+TEST(NetTuningTest, WantedValuesOfTheControls) {
+    NetControls c;
+    c.mode = 1;
+    c.ttlOn = c.mtuOn = c.tcp1323On = c.synProtect = c.remoteConnect = true;
+    c.ttlPos = 7;
+    c.mtuIndex = 1;
+    const NetWanted w = NetWantedValues(c);
+    EXPECT_EQ(w[kNetDefaultTtl], 224u);
+    EXPECT_EQ(w[kNetMtu], 576u);
+    EXPECT_EQ(w[kNetTcp1323Opts], 3u) << "the third entry writes 3";
+    EXPECT_EQ(w[kNetSynAttackProtect], 2u);
+    EXPECT_FALSE(w[kNetTcpWindowSize]) << "unticked deletes";
+    EXPECT_EQ(w[kNetRemoteConnect], 1u);
+    NetControls recommended = c;
+    RecommendedTcp(recommended);
+    EXPECT_EQ(recommended.ttlPos, 1);
+    EXPECT_FALSE(NetWantedValues(recommended)[kNetDefaultTtl]) << "TTL slider 1 but its box unticked";
+}
+
+TEST(NetTuningTest, ConnectionPresets) {
+    for (int index = 0; index < 4; ++index) {
+        SCOPED_TRACE(index);
+        NetControls c;
+        ApplyConnectionPreset(c, index);
+        EXPECT_EQ(c.pmtuDiscovery, index != 0);
+        EXPECT_EQ(c.mtuOn, index < 2);
+        EXPECT_EQ(c.rwinOn, index == 0);
+        EXPECT_EQ(c.ttlOn, index == 2);
+        EXPECT_EQ(c.ttlPos, index < 2 ? 4 : 2);
+        EXPECT_TRUE(c.icmpRedirect);
+    }
+    NetControls c;
+    c.mtuOn = c.deadGw = true;
+    ApplyConnectionPreset(c, 7);
+    EXPECT_TRUE(c.mtuOn) << "another index sets only the common switches";
+    EXPECT_FALSE(c.deadGw);
+}
+
+// The TCP/IP parameters key is there in a fresh prefix (read only, on the real hive).
+TEST(NetTuningTest, TcpParametersKeyExists) {
+    UniqueKey key = OpenRegKey(HKEY_LOCAL_MACHINE, NetPlace(kNetMtu).path, KEY_READ | kView64);
+    EXPECT_TRUE(key);
+}
+
+class NetApplyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program_ = nvtest::MakeProgramFolder(L"net_apply");
+        InitPaths(program_);
+        ASSERT_TRUE(machine_.overridden());
+        ASSERT_TRUE(user_.overridden());
+    }
+    void TearDown() override { nvtest::RemoveTree(program_); }
+    static void Put(int v, DWORD type, const void *data, DWORD cb) {
+        UniqueKey key = CreateRegKey(NetPlace(v).root, NetPlace(v).path, KEY_ALL_ACCESS);
+        ASSERT_TRUE(key);
+        RegSetValueExW(key.get(), NetPlace(v).name, 0, type, static_cast<const BYTE *>(data), cb);
+    }
+    static std::optional<RegValue> Get(int v) {
+        UniqueKey key = OpenRegKey(NetPlace(v).root, NetPlace(v).path, KEY_READ);
+        return key ? ReadRegValue(key.get(), NetPlace(v).name) : std::nullopt;
+    }
+    std::wstring program_;
+    nvtest::PredefKeyScope machine_{HKEY_LOCAL_MACHINE, L"NetMachine"};
+    nvtest::PredefKeyScope user_{HKEY_CURRENT_USER, L"NetUser"};
+};
+
+TEST_F(NetApplyTest, WrongTypesReadAsAbsentAndApplyWritesOnlyWhatChanged) {
+    const wchar_t text[] = L"1500";
+    Put(kNetMtu, REG_SZ, text, sizeof(text));
+    const DWORD ttl = 255, small = 7;
+    Put(kNetDefaultTtl, REG_DWORD, &ttl, 4);
+    Put(kNetMaxDupAcks, REG_DWORD, &small, 2); // too short for a DWORD
+    const wchar_t yes[] = L"yes";
+    Put(kNetRemoteConnect, REG_SZ, yes, sizeof(yes));
+
+    const NetStored stored = ReadNetStored();
+    EXPECT_FALSE(stored.numbers[kNetMtu]) << "a text MTU is no MTU";
+    EXPECT_FALSE(stored.numbers[kNetMaxDupAcks]);
+    EXPECT_EQ(stored.numbers[kNetDefaultTtl], 255u);
+    EXPECT_TRUE(stored.remoteConnect);
+
+    const NetControls baseline = NetControlsFromStored(stored, 1, 0);
+    NetControls current = baseline;
+    current.ttlPos = 2;
+    current.remoteConnect = false;
+    current.connOn = true;
+    NetApplyResult tcp = ApplyNetTab(false, baseline, current, stored, {});
+    EXPECT_EQ(tcp.values, std::vector<int>{kNetDefaultTtl});
+    EXPECT_TRUE(tcp.report.failed.empty());
+    EXPECT_TRUE(tcp.report.undoWritten);
+    EXPECT_EQ(Get(kNetDefaultTtl)->data, (std::vector<BYTE>{64, 0, 0, 0}));
+    EXPECT_EQ(Get(kNetMtu)->type, static_cast<DWORD>(REG_SZ)) << "the MTU the user never touched stays";
+
+    NetApplyResult advanced = ApplyNetTab(true, baseline, current, stored, {});
+    EXPECT_EQ(advanced.values, (std::vector<int>{kNetMaxConn10, kNetMaxConn11, kNetRemoteConnect}));
+    EXPECT_EQ(advanced.report.written, 3);
+    EXPECT_FALSE(Get(kNetRemoteConnect));
+    EXPECT_EQ(Get(kNetMaxConn11)->data, (std::vector<BYTE>{7, 0, 0, 0}));
+    EXPECT_EQ(Get(kNetMaxDupAcks)->data.size(), 2u) << "the short value nobody touched stays";
+}
+
+} // namespace
