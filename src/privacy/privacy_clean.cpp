@@ -193,6 +193,31 @@ bool IsRecycleBinItem(const PrivacyItemInfo &item) {
     return std::wstring_view(item.key) == L"Win4";
 }
 
+std::vector<const PrivacyItemInfo *> CleaningRows(const std::function<bool(std::wstring_view key)> &ticked) {
+    std::vector<const PrivacyItemInfo *> rows;
+    const PrivacyItemInfo *bin = nullptr;
+    for (const PrivacyItemInfo &item : kItems) {
+        if (!ticked(item.key) || !ticked(GroupOf(item).key)) continue;
+        if (IsRecycleBinItem(item))
+            bin = &item;
+        else
+            rows.push_back(&item);
+    }
+    if (bin) rows.push_back(bin);
+    return rows;
+}
+
+bool RunCleaning(const std::vector<const PrivacyItemInfo *> &rows, const PrivacyPlaces &places, const PrivacyStop &stop,
+                 const CleaningSink &sink) {
+    for (size_t row = 0; row < rows.size(); ++row) {
+        if (Stopped(stop)) return false;
+        if (sink.begin) sink.begin(row);
+        CleanPrivacyItem(rows[row]->key, places, stop);
+        if (sink.end) sink.end(row);
+    }
+    return !Stopped(stop);
+}
+
 PrivacyPlaces ResolvePrivacyPlaces() {
     PrivacyPlaces places;
     places.recent = SpecialFolderPath(CSIDL_RECENT);

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nv {
 
@@ -49,6 +50,21 @@ using PrivacyStop = std::function<bool()>;
 // Runs the cleaning action of the item with the given key. Unknown keys and items without an action do
 // nothing.
 void CleanPrivacyItem(std::wstring_view key, const PrivacyPlaces &places, const PrivacyStop &stop);
+
+// The rows of a cleaning run: every ticked item whose group is ticked too, in tree order, with the Recycle
+// Bin item last (emptying the bin makes what the other items recycled permanent). `ticked` answers for
+// group and item keys.
+std::vector<const PrivacyItemInfo *> CleaningRows(const std::function<bool(std::wstring_view key)> &ticked);
+
+// What a cleaning run tells its dialog: the row it begins and the row it has ended.
+struct CleaningSink {
+    std::function<void(size_t row)> begin;
+    std::function<void(size_t row)> end;
+};
+// Cleans the rows one after the other. The stop test is asked before each row and inside the actions
+// between entries and folders; the run never ends in the middle of an entry. False when it was stopped.
+bool RunCleaning(const std::vector<const PrivacyItemInfo *> &rows, const PrivacyPlaces &places, const PrivacyStop &stop,
+                 const CleaningSink &sink);
 
 // ---- pieces of the actions, tested on their own ----
 

@@ -277,3 +277,37 @@ TEST(PrivacyClean, ItemTable) {
     EXPECT_EQ(keys.size(), 36u);
     EXPECT_EQ(PrivacyGroups().size(), 6u);
 }
+
+// The rows of a run: only items of ticked groups, in tree order, the Recycle Bin last even with browser
+// items after it; a stop request between rows ends the run and leaves the later rows untouched.
+TEST(PrivacyClean, CleaningRowsAndStop) {
+    const std::set<std::wstring> ticked = {L"Main1",   L"Win4",     L"Win2",  L"Chrome",
+                                           L"Chrome3", L"Firefox1", L"Main2", L"Int6"};
+    const auto rows = CleaningRows([&](std::wstring_view key) { return ticked.count(std::wstring(key)) > 0; });
+    std::vector<std::wstring> keys;
+    for (const PrivacyItemInfo *row : rows)
+        keys.push_back(row->key);
+    EXPECT_EQ(keys, (std::vector<std::wstring>{L"Win2", L"Int6", L"Chrome3", L"Win4"}));
+
+    const PrivacyPlaces places = PlacesIn(Folder());
+    MakeTree(places.recent, {L"one.lnk"});
+    MakeTree(places.windows, {L"a.log"});
+    std::vector<size_t> begun, ended;
+    bool stopNow = false;
+    const CleaningSink sink{[&](size_t row) { begun.push_back(row); },
+                            [&](size_t row) {
+                                ended.push_back(row);
+                                stopNow = true; // Cancel pressed while the first row ran
+                            }};
+    const PrivacyItemInfo *win15 = nullptr, *win2 = nullptr;
+    for (const PrivacyItemInfo &item : PrivacyItems()) {
+        if (std::wstring_view(item.key) == L"Win15") win15 = &item;
+        if (std::wstring_view(item.key) == L"Win2") win2 = &item;
+    }
+    EXPECT_FALSE(RunCleaning(
+        {win2, win15}, places, [&] { return stopNow; }, sink));
+    EXPECT_EQ(begun, (std::vector<size_t>{0}));
+    EXPECT_EQ(ended, (std::vector<size_t>{0}));
+    EXPECT_FALSE(Exists(places.recent + L"\\one.lnk"));
+    EXPECT_TRUE(Exists(places.windows + L"\\a.log"));
+}
