@@ -23,7 +23,7 @@ constexpr PrivacyGroupInfo kGroups[] = {
 };
 
 // The Firefox history item says that the bookmarks go with it: both live in one database.
-constexpr int kFirefoxHistoryText = 124;
+constexpr int kFirefoxHistoryText = 160;
 
 constexpr PrivacyItemInfo kItems[] = {
     {G::Windows, L"Win2", 12},
