@@ -3,6 +3,7 @@
 // with the file masks. It runs on a worker thread of its own; rows, status texts and progress go to a sink
 // and the page's ScanState is polled at fixed points. No window is touched here.
 #pragma once
+#include "app/file_masks.h"
 #include "app/scan_state.h"
 #include "junkfiles/junk_rules.h"
 #include "platform/file_removal.h"
@@ -60,16 +61,6 @@ JunkScanTotals RunJunkScan(const JunkScanRequest &request, ScanState &state, con
 
 // ---- tests shared with the shortcut scan -----------------------------------------------------------
 
-bool CanOpenForRead(const std::wstring &path);
-// The rule that filters what a wildcard listing returns (short names and longer extensions).
-bool MaskMatches(std::wstring_view mask, std::wstring_view name);
-// The platform's wildcard test on a long name: "*" any run, "?" one character, case ignored, and "."
-// and "*" left over at the end of the mask match nothing. A mask holding "\", "/" or ":" names no file.
-bool WildcardMatches(std::wstring_view mask, std::wstring_view name);
-// What listing folder\mask and keeping the names that pass MaskMatches selects, decided on the name alone.
-inline bool MaskSelects(std::wstring_view mask, std::wstring_view name) {
-    return WildcardMatches(mask, name) && MaskMatches(mask, name);
-}
 // A folder with no entries besides "." and ".."; one that cannot be listed is not empty.
 bool FolderIsEmpty(const std::wstring &folder);
 // Inside a junk folder, names holding "recycle", "norvane" or "systemindex" are passed over.
