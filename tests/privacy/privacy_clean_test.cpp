@@ -17,9 +17,7 @@ using nvtest::WriteBytes;
 namespace {
 
 std::wstring Folder() {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::wstring folder = nvtest::ScratchFolder(L"privacy_" + std::wstring(name.begin(), name.end()));
-    return folder;
+    return nvtest::ScratchFolderOfTest(L"privacy_");
 }
 
 const std::wstring kExplorer = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\";

@@ -18,8 +18,7 @@ using nvtest::WriteBytes;
 namespace {
 
 std::wstring Folder() {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    return nvtest::ScratchFolder(L"shred_" + std::wstring(name.begin(), name.end()));
+    return nvtest::ScratchFolderOfTest(L"shred_");
 }
 
 // What the shredder left in the file, read through its own handle before the file is closed or deleted.

@@ -70,6 +70,11 @@ std::wstring ScratchFolder(const std::wstring &name) {
     return folder;
 }
 
+std::wstring ScratchFolderOfTest(const std::wstring &prefix) {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return ScratchFolder(prefix + std::wstring(name.begin(), name.end()));
+}
+
 void WriteBytes(const std::wstring &path, const std::string &bytes) {
     nv::UniqueFile file(
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
