@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the runs need (only what is missing).
 set -euo pipefail
 pkgs=(g++-mingw-w64-x86-64-posix wine64 cmake ninja-build googletest xvfb xauth imagemagick librsvg2-bin
-      fp-utils x11-utils python3)
+      fp-utils x11-utils python3 nsis zip)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
