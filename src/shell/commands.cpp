@@ -12,6 +12,7 @@
 #include "shell/pages.h"
 #include "app/paths.h"
 #include "app/settings.h"
+#include "app/text_format.h"
 #include "shell/startup.h"
 #include "shell/system_monitor.h"
 #include "platform/files.h"
@@ -76,6 +77,15 @@ void OpenRunDialog() {
     if (HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr)) SendMessageW(tray, WM_COMMAND, 401, 0);
 }
 
+// The optional companion programs are not part of this distribution. Starting one that is not beside the
+// program says so instead of doing nothing.
+bool CompanionPresent(const wchar_t *exeName) {
+    if (PathExists(Paths().ProgramFolder + L"\\" + exeName)) return true;
+    Ask(Host().mainWindow, FormatText(LanguageText(L"MAINPAGE", 209), {std::wstring(exeName)}),
+        LanguageText(L"MAINPAGE", 210), MB_OK | MB_ICONINFORMATION);
+    return false;
+}
+
 void OpenHintbookOrQuestions() {
     if (PathExists(Paths().ProgramFolder + L"\\hintbook.exe"))
         OpenHelp(Host().mainWindow, 1);
@@ -134,7 +144,9 @@ bool HandleCommand(HWND window, WORD id, WORD code, HWND control) {
     case 30041: WriteSystemReportAndOpen(); return true;
     case 10670:
     case 10701: UpdateCheck(); return true;
-    case 10647: RunProgram(Paths().ProgramFolder + L"\\hintbook.exe", L"", L"", L""); return true;
+    case 10647:
+        if (CompanionPresent(L"hintbook.exe")) RunProgram(Paths().ProgramFolder + L"\\hintbook.exe", L"", L"", L"");
+        return true;
     case 10671: OpenHintbookOrQuestions(); return true;
     case 20090: SetWindowTextW(window, MainShell().title); return true;
     case 30000: ShellOpen(SystemProgramPath(L"notepad.exe")); return true;
@@ -172,7 +184,10 @@ bool HandleCommand(HWND window, WORD id, WORD code, HWND control) {
     case 30055: ShellOpen(L"shell:::{ED7BA470-8E54-465E-825C-99712043E01C}"); return true;
     case 30056: ShellOpen(L"shell:::{78F3955E-3B90-4184-BD14-5397C15F1EFC}"); return true;
     case 30060: ShellOpen(L"shell:::{9C60DE1E-E5FC-40f4-A487-460851A8D915}"); return true;
-    case 30029: ShellOpen(L"language.exe", L"", true, false, Paths().ProgramFolder); return true;
+    case 30029:
+        if (CompanionPresent(L"language.exe"))
+            ShellOpen(Paths().ProgramFolder + L"\\language.exe", L"", true, false, Paths().ProgramFolder);
+        return true;
     case 30031:
         ToggleOption(MainMenu(), 30031, L"OnTop");
         ApplyOnTop();

@@ -166,7 +166,7 @@ TEST_F(ShellTest, EveryCommandReachesItsAction) {
         {30026, {}, {{L"gpedit.msc", L"", L"", true, false, false}}},
         {30027, {}, {{SystemProgramPath(L"WindowsPowerShell\\v1.0\\powershell.exe"), L"", L"", true, false, false}}},
         {30043, {}, {{SystemProgramPath(L"cmd.exe"), L"", L"", true, false, false}}},
-        {30029, {}, {{L"language.exe", L"", folder, true, false, false}}},
+        {30029, {}, {{folder + L"\\language.exe", L"", folder, true, false, false}}},
         {30053, {}, {{L"shell:::{ED7BA470-8E54-465E-825C-99712043E01C}", L"", L"", true, false, false}}},
         {30055, {}, {{L"shell:::{ED7BA470-8E54-465E-825C-99712043E01C}", L"", L"", true, false, false}}},
         {30056, {}, {{L"shell:::{78F3955E-3B90-4184-BD14-5397C15F1EFC}", L"", L"", true, false, false}}},
@@ -174,6 +174,9 @@ TEST_F(ShellTest, EveryCommandReachesItsAction) {
         {30060, {}, {{L"shell:::{9C60DE1E-E5FC-40f4-A487-460851A8D915}", L"", L"", true, false, false}}},
         {10647, {}, {{folder + L"\\hintbook.exe", L"", L"", true, false, true}}},
     };
+    // The optional companions are started only when they are there.
+    nvtest::WriteBytes(folder + L"\\language.exe", "stand-in");
+    nvtest::WriteBytes(folder + L"\\hintbook.exe", "stand-in");
     for (const Row &row : rows) {
         std::vector<Launched> seen;
         SetLaunchHook([&](const LaunchRequest &r) {
@@ -194,6 +197,32 @@ TEST_F(ShellTest, EveryCommandReachesItsAction) {
             EXPECT_EQ(s.redirection, e.redirection) << "command " << row.command;
             EXPECT_EQ(s.extended, e.extended) << "command " << row.command;
         }
+    }
+    DeleteFileW((folder + L"\\language.exe").c_str());
+    DeleteFileW((folder + L"\\hintbook.exe").c_str());
+    Close();
+}
+
+// Nothing ships the optional companion programs: their commands say so and start nothing.
+TEST_F(ShellTest, CompanionCommandsSayWhenTheProgramIsNotThere) {
+    Start(nullptr);
+    for (const auto &[command, exe] : {std::pair<WORD, std::wstring>{30029, L"language.exe"}, {10647, L"hintbook.exe"}}) {
+        int launches = 0;
+        std::vector<std::wstring> told;
+        SetLaunchHook([&](const LaunchRequest &) {
+            ++launches;
+            return LaunchResult{};
+        });
+        SetAskHook([&](const std::wstring &text, const std::wstring &, UINT) {
+            told.push_back(text);
+            return IDOK;
+        });
+        SendMessageW(window_, WM_COMMAND, command, 0);
+        SetAskHook(nullptr);
+        SetLaunchHook(nullptr);
+        EXPECT_EQ(launches, 0) << exe;
+        ASSERT_EQ(told.size(), 1u) << exe;
+        EXPECT_NE(told[0].find(exe + L" is an optional companion program"), std::wstring::npos) << exe;
     }
     Close();
 }
