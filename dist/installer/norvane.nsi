@@ -181,6 +181,9 @@ Section "Uninstall"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    ; The program's own state in the registry (the time of its last run).
+    DeleteRegKey HKLM "Software\${PUBLISHER}\${PRODUCT}"
+    DeleteRegKey /ifempty HKLM "Software\${PUBLISHER}"
     ${If} $3 = 1
         SetErrorLevel 2
         MessageBox MB_OK|MB_ICONEXCLAMATION "Some of Norvane's files could not be removed. They are still in $INSTDIR." /SD IDOK
