@@ -239,6 +239,8 @@ TEST_F(NetPageTest, ApplyWritesOnlyTheChangedValue) {
     SetDword(Machine(), kTcpip, L"SynAttackProtect", 1);
     Open("[MODEM]\r\nDefault=1\r\nConfig=0\r\n");
     nvtest::AskRecorder ask(IDYES);
+    Tab(2);
+    SendMessageW(Control(IDC_NET_SACK), BM_CLICK, 0, 0); // a change waiting on the other tab
     Tab(1);
     Slide(IDC_NET_TTL_SLIDER, 3);
     EXPECT_EQ(Text(IDC_NET_TTL_TEXT), Formatted(30, {96LL}));
@@ -257,10 +259,10 @@ TEST_F(NetPageTest, ApplyWritesOnlyTheChangedValue) {
     for (const Kept &k : kept)
         EXPECT_EQ(Dword(Machine(), kTcpip, k.value), k.number) << std::string(k.value, k.value + wcslen(k.value));
     EXPECT_FALSE(Dword(Machine(), kTcpip, L"EnablePMTUDiscovery")) << "an untouched switch is not created";
+    EXPECT_FALSE(Dword(Machine(), kTcpip, L"SackOpts")) << "the other tab is not applied";
 
-    // The advanced tab: one box ticked, one value written; the TTL is not written again.
+    // The advanced tab keeps its change waiting: Apply there writes it alone.
     Tab(2);
-    SendMessageW(Control(IDC_NET_SACK), BM_CLICK, 0, 0);
     Click(IDC_NET_APPLY);
     EXPECT_EQ(Dword(Machine(), kTcpip, L"SackOpts"), 1u);
     EXPECT_EQ(Dword(Machine(), kTcpip, L"SynAttackProtect"), 1u);
