@@ -45,6 +45,54 @@
 #define IDC_STARTUP_TABS 10236
 #define IDC_TWEAKS_FIRST_VIEW 10746
 #define IDC_NET_TABS 10511
+// Network Tuning: the buttons at the right edge (Restart is the shell's command), the vertical caption, and
+// the controls of its three tabs
+#define IDC_NET_APPLY 10512
+#define IDC_NET_RECOMMENDED 10513
+#define IDC_NET_RESTART 10514
+#define IDC_NET_MODEM 10515
+#define IDC_NET_HELP 10516
+#define IDC_NET_CAPTION 10517
+#define IDC_NET_COMMANDS_GROUP 12100
+#define IDC_NET_BATCH_GROUP 12101
+#define IDC_NET_PROFILE 12102
+#define IDC_NET_COMMAND_FIRST 12103 // seven command buttons, in the order of the commands
+#define IDC_NET_BATCH_FIRST 12110   // five tick boxes of the commands Apply runs
+#define IDC_NET_TCP_GROUP 12120
+#define IDC_NET_DEFAULTS 12121
+#define IDC_NET_OPTIMISE 12122
+#define IDC_NET_CONNECTION 12123
+#define IDC_NET_PMTU 12124
+#define IDC_NET_MTU 12125
+#define IDC_NET_MTU_LIST 12126
+#define IDC_NET_RWIN 12127
+#define IDC_NET_RWIN_SLIDER 12128
+#define IDC_NET_RWIN_TEXT 12129
+#define IDC_NET_RWIN_LOW 12130
+#define IDC_NET_RWIN_HIGH 12131
+#define IDC_NET_TTL 12132
+#define IDC_NET_TTL_SLIDER 12133
+#define IDC_NET_TTL_TEXT 12134
+#define IDC_NET_TTL_LOW 12135
+#define IDC_NET_TTL_HIGH 12136
+#define IDC_NET_TCP_SWITCH_FIRST 12137 // five tick boxes: black-hole detection ... router discovery
+#define IDC_NET_ADVANCED_GROUP 12150
+#define IDC_NET_TCP1323 12151
+#define IDC_NET_TCP1323_LIST 12152
+#define IDC_NET_DUPACKS 12153
+#define IDC_NET_DUPACKS_SLIDER 12154
+#define IDC_NET_DUPACKS_TEXT 12155
+#define IDC_NET_DUPACKS_UNIT 12156
+#define IDC_NET_SACK 12157
+#define IDC_NET_SYN 12158
+#define IDC_NET_CONN 12159
+#define IDC_NET_CONN10_SLIDER 12160
+#define IDC_NET_CONN10_TEXT 12161
+#define IDC_NET_CONN10_UNIT 12162
+#define IDC_NET_CONN11_SLIDER 12163
+#define IDC_NET_CONN11_TEXT 12164
+#define IDC_NET_CONN11_UNIT 12165
+#define IDC_NET_ADVANCED_SWITCH_FIRST 12166 // four tick boxes: random adapter ... remote connect
 #define IDC_PRIVACY_TABS 10564
 // Privacy Cleaner, shredder tab
 #define IDC_SHRED 10591

@@ -1,6 +1,8 @@
 #include "app/tweak_binding.h"
 #include "app/paths.h"
 #include "app/registry_undo.h"
+#include "app/settings.h"
+#include "app/text_format.h"
 #include "platform/handles.h"
 #include "platform/reg_file.h"
 #include "platform/registry.h"
@@ -485,6 +487,26 @@ TweakApplyReport ApplyTweakView(TweakViewState &view, const std::vector<bool> &t
         ++report.written;
     }
     return report;
+}
+
+std::wstring TweakApplyMessage(const TweakApplyReport &report, const TweakApplyTexts &texts) {
+    const wchar_t *section = texts.section;
+    std::wstring text;
+    if (report.failed.empty())
+        text = LanguageText(section, texts.allWritten);
+    else if (report.written > 0)
+        text =
+            FormatText(LanguageText(section, texts.someWritten), {FormatArg(static_cast<long long>(report.written))});
+    if (report.undoWritten)
+        text += L"\n\n" + FormatText(LanguageText(section, texts.undoSet), {FormatArg(report.undoSet)});
+    if (report.failed.empty()) return text;
+    if (!text.empty()) text += L"\n\n";
+    text +=
+        FormatText(LanguageText(section, texts.failedCount), {FormatArg(static_cast<long long>(report.failed.size()))});
+    for (const TweakFailure &failure : report.failed)
+        text += L"\n- " + LanguageText(section, failure.label) + L" (" + std::to_wstring(failure.error) + L")";
+    if (report.undoRefused) text += L"\n\n" + LanguageText(section, texts.undoRefused);
+    return text;
 }
 
 } // namespace nv

@@ -108,4 +108,17 @@ struct TweakApplyOptions {
 // an undo entry first; `view.stored` takes the ticks of the switches written.
 TweakApplyReport ApplyTweakView(TweakViewState &view, const std::vector<bool> &ticks, const TweakApplyOptions &options);
 
+// The language texts (of one section, which also holds the switches' labels) of the message after an Apply.
+struct TweakApplyTexts {
+    const wchar_t *section;
+    int allWritten;  // every change written
+    int someWritten; // "%d" of the changes written
+    int undoSet;     // the undo set "%s" holds the previous values
+    int failedCount; // "%d" failed, the list follows
+    int undoRefused; // nothing changed: no undo entry
+};
+// A failure is never told as success: with failures the message counts what was written, if anything, and
+// names each failed switch with its error code.
+std::wstring TweakApplyMessage(const TweakApplyReport &report, const TweakApplyTexts &texts);
+
 } // namespace nv

@@ -215,6 +215,44 @@ std::vector<int> NetValuesToWrite(bool advancedTab, const NetControls &baseline,
     return values;
 }
 
+void TakeNetTab(NetControls &into, const NetControls &from, bool advancedTab) {
+    NetControls merged = from;
+    const NetControls &other = into;
+    if (advancedTab) { // the TCP/IP tab's controls stay as they were
+        merged.mode = other.mode;
+        merged.config = other.config;
+        merged.pmtuDiscovery = other.pmtuDiscovery;
+        merged.bhDetect = other.bhDetect;
+        merged.mtuOn = other.mtuOn;
+        merged.mtuIndex = other.mtuIndex;
+        merged.rwinOn = other.rwinOn;
+        merged.rwinPos = other.rwinPos;
+        merged.rwinShown = other.rwinShown;
+        merged.ttlOn = other.ttlOn;
+        merged.ttlPos = other.ttlPos;
+        merged.ttlShown = other.ttlShown;
+        merged.deadGw = other.deadGw;
+        merged.icmpRedirect = other.icmpRedirect;
+        merged.nameRelease = other.nameRelease;
+        merged.routerDiscovery = other.routerDiscovery;
+    } else { // the advanced tab's controls stay as they were
+        merged.tcp1323On = other.tcp1323On;
+        merged.tcp1323Index = other.tcp1323Index;
+        merged.dupAcksOn = other.dupAcksOn;
+        merged.dupAcks = other.dupAcks;
+        merged.connOn = other.connOn;
+        merged.conn10 = other.conn10;
+        merged.conn11 = other.conn11;
+        merged.sack = other.sack;
+        merged.synProtect = other.synProtect;
+        merged.randomAdapter = other.randomAdapter;
+        merged.unimodem = other.unimodem;
+        merged.taskOffload = other.taskOffload;
+        merged.remoteConnect = other.remoteConnect;
+    }
+    into = merged;
+}
+
 NetApplyResult ApplyNetTab(bool advancedTab, const NetControls &baseline, const NetControls &current,
                            const NetStored &stored, const TweakApplyOptions &options) {
     NetApplyResult result;

@@ -103,6 +103,10 @@ NetWanted NetWantedValues(const NetControls &controls);
 std::vector<int> NetValuesToWrite(bool advancedTab, const NetControls &baseline, const NetControls &current,
                                   const NetStored &stored);
 
+// Takes the controls of one tab from `from` into `into` (after an Apply of that tab, the applied state
+// becomes the baseline of that tab alone; the other tab keeps its pending changes).
+void TakeNetTab(NetControls &into, const NetControls &from, bool advancedTab);
+
 struct NetApplyResult {
     TweakApplyReport report;
     std::vector<int> values; // the values handed to the engine

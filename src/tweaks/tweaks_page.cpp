@@ -340,22 +340,7 @@ std::vector<bool> TicksOf(TweakView view) {
     return ticks;
 }
 
-// A failure is never told as success: with failures the message counts what was written, if anything.
-std::wstring ApplyMessage(const TweakApplyReport &report) {
-    std::wstring text;
-    if (report.failed.empty())
-        text = LanguageText(kSection, 235);
-    else if (report.written > 0)
-        text = FormatText(LanguageText(kSection, 345), {FormatArg(static_cast<long long>(report.written))});
-    if (report.undoWritten) text += L"\n\n" + FormatText(LanguageText(kSection, 343), {FormatArg(report.undoSet)});
-    if (report.failed.empty()) return text;
-    if (!text.empty()) text += L"\n\n";
-    text += FormatText(LanguageText(kSection, 341), {FormatArg(static_cast<long long>(report.failed.size()))});
-    for (const TweakFailure &failure : report.failed)
-        text += L"\n- " + LanguageText(kSection, failure.label) + L" (" + std::to_wstring(failure.error) + L")";
-    if (report.undoRefused) text += L"\n\n" + LanguageText(kSection, 342);
-    return text;
-}
+constexpr TweakApplyTexts kApplyTexts{kSection, 235, 345, 343, 341, 342};
 
 void Apply() {
     PageState &state = State();
@@ -371,7 +356,8 @@ void Apply() {
         ApplyTweakView(state.views[static_cast<size_t>(ViewIndex(view))], TicksOf(view), options);
     if (report.written > 0) ViewWritten(view);
     if (report.undoWritten) regclean::UndoSetsChanged();
-    Ask(owner, ApplyMessage(report), LanguageText(kSection, report.failed.empty() ? 236 : 346), MB_OK | MB_ICONWARNING);
+    Ask(owner, TweakApplyMessage(report, kApplyTexts), LanguageText(kSection, report.failed.empty() ? 236 : 346),
+        MB_OK | MB_ICONWARNING);
 }
 
 void Command(WORD id, WORD code) {
