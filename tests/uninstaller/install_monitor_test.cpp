@@ -15,11 +15,6 @@ using nvtest::MakeTree;
 
 namespace {
 
-std::wstring TestName() {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    return std::wstring(name.begin(), name.end());
-}
-
 // The lines of a UTF-16 line file, checked for the format on the way: no byte-order mark, CR LF after
 // every line.
 std::vector<std::wstring> FileLines(const std::wstring &path) {
@@ -65,8 +60,8 @@ RuleRow Row(const std::wstring &text, bool ticked = true) {
 class InstallMonitorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitPaths(nvtest::MakeProgramFolder(L"monprog_" + TestName()));
-        run_.dataFolder = nvtest::ScratchFolder(L"mondata_" + TestName()) + L"\\";
+        InitPaths(nvtest::MakeProgramFolder(L"monprog_" + nvtest::CurrentTestName()));
+        run_.dataFolder = nvtest::ScratchFolder(L"mondata_" + nvtest::CurrentTestName()) + L"\\";
     }
     std::vector<std::wstring> Baseline(const std::wstring &name) { return FileLines(run_.dataFolder + name); }
     std::vector<std::wstring> Changes(const std::wstring &name) {
