@@ -237,6 +237,15 @@
 #define IDM_SHORTCUT_PROPERTIES 10636
 // Junk Files page: the scan tab, the drive list and the results list with their menu commands
 #define IDC_UNINSTALL_DRIVES 10059
+// Uninstaller page, the install monitor's scope tab (the drive list is above)
+#define IDC_MONITOR_FOLDERS 10060
+#define IDC_MONITOR_ADD_FOLDER 10061
+#define IDC_MONITOR_REMOVE_FOLDERS 10062
+#define IDC_MONITOR_ADD_KEY 10063
+#define IDC_MONITOR_REMOVE_KEYS 10064
+#define IDC_MONITOR_KEYS 10065
+#define IDC_MONITOR_SCOPE_HELP 10066
+#define IDC_MONITOR_SYSFILES 10067
 #define IDC_JUNK_SCAN_GROUP 10086
 #define IDC_JUNK_SCAN 10089
 #define IDC_JUNK_STOP 10090

@@ -5,7 +5,8 @@
 # before anything else runs in the prefix. "null" (the default) selects Wine's display-less driver.
 # "test-drives" adds two drives the drive table must not read: X:, a CD drive without a disc (its folder
 # does not exist), and Y:, a network drive on an empty folder of the sandbox; and M:, a local drive on the
-# folder D:\outer\m-drive, so that one file is reached through two drive letters (each with its own serial).
+# folder D:\outer\m-drive, so that one file is reached through two drive letters (each with its own serial);
+# and S:, a local drive on the folder D:\monitor-drive, which the install monitor's tests walk as a whole drive.
 set -euo pipefail
 root=$(realpath -m "$1"); sandbox=$(realpath -m "$2"); graphics=${3:-null}
 export NORVANE_WINE_ROOT="$root"
@@ -30,6 +31,8 @@ if [ "${4:-}" = test-drives ]; then
     ln -s "$sandbox/network-drive" "$WINEPREFIX/dosdevices/y:"
     mkdir -p "$sandbox/outer/m-drive"
     ln -s "$sandbox/outer/m-drive" "$WINEPREFIX/dosdevices/m:"
+    mkdir -p "$sandbox/monitor-drive"
+    ln -s "$sandbox/monitor-drive" "$WINEPREFIX/dosdevices/s:"
 fi
 # Keep Wine from making desktop links and file associations on the host.
 "$WINESERVER_BIN" -p </dev/null >/dev/null 2>&1 || true

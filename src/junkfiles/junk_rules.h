@@ -1,6 +1,7 @@
 // The Junk Files rule lists (file masks, junk folders, exclusions), their options and the drive choice,
 // as kept in the settings file (the list storage itself is app/rule_list.h).
 #pragma once
+#include "app/drive_ticks.h"
 #include "app/rule_list.h"
 #include <windows.h>
 #include <string>
@@ -21,8 +22,6 @@ inline constexpr wchar_t kJunkFolderTickDefaults[] = L"TRASHCHECKDEF";
 inline constexpr wchar_t kExclusionSection[] = L"EXCLUDEFOLDERS";
 inline constexpr wchar_t kExclusionDefaults[] = L"EXCLUDEFOLDERSD";
 inline constexpr wchar_t kJunkOptionSection[] = L"SFOPTIONS";
-inline constexpr wchar_t kScanDriveSection[] = L"SCANFILESDRIVES";
-inline constexpr wchar_t kUninstallDriveSection[] = L"UNINSTALLDRIVES";
 
 // Copies keys "0", "1", ... of the default section over the section (emptied first). When `ask` is true
 // the question FILE/87 (caption FILE/86) is asked first and anything but Yes leaves all as it was.
@@ -54,10 +53,5 @@ struct JunkFilesOptions {
 JunkFilesOptions ReadJunkFilesOptions();
 // Flips an SFOPTIONS key: "0" when it was "1", "1" otherwise. Returns the new state.
 bool ToggleJunkOption(const wchar_t *key);
-
-// Drive choice. A drive without a key is ticked in SCANFILESDRIVES when it is a fixed disk or the system
-// drive; in UNINSTALLDRIVES a missing key is not ticked.
-bool ReadDriveTick(const wchar_t *section, wchar_t letter, UINT driveType, bool isSystemDrive);
-void StoreDriveTick(const wchar_t *section, wchar_t letter, bool ticked);
 
 } // namespace nv

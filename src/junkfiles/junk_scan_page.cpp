@@ -2,6 +2,7 @@
 // bar. The results list and the workers that fill and empty it are in junk_results.cpp.
 #include "junkfiles/junk_scan_page.h"
 #include "app/page_host.h"
+#include "app/drive_list.h"
 #include "app/helpers.h"
 #include "app/page_controls.h"
 #include "app/settings.h"
@@ -18,67 +19,16 @@ namespace {
 struct ScanTabState {
     std::wstring status1;       // the junk-file side's last text of status part 1
     bool fillingDrives = false; // tick changes of a refill are never stored
-    HIMAGELIST driveImages = nullptr;
 };
 ScanTabState g;
 
-constexpr int kDriveIconCount = 8;
-
-int DriveIcon(int type) {
-    switch (type) {
-    case DRIVE_NO_ROOT_DIR: return 6;
-    case DRIVE_REMOVABLE: return 0;
-    case DRIVE_FIXED: return 1;
-    case DRIVE_REMOTE: return 2;
-    case DRIVE_CDROM: return 3;
-    case DRIVE_RAMDISK: return 4;
-    case SystemDrive: return 7;
-    default: return 5;
-    }
-}
-
 HWND MakeDriveList() {
-    const PageHost &app = Host();
     HWND list = CreateReportList(IDC_JUNK_DRIVES, LVS_SHOWSELALWAYS | LVS_SINGLESEL,
                                  LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER, L"FILE",
                                  {{1, 90}, {2, 130}, {3, 200}, {4, 102, LVCFMT_RIGHT}, {5, 102, LVCFMT_RIGHT}});
     if (!list) return nullptr;
-    if (!g.driveImages) {
-        g.driveImages = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, kDriveIconCount, 0);
-        for (int i = 0; i < kDriveIconCount; ++i) {
-            HICON icon = static_cast<HICON>(
-                LoadImageW(app.instance, MAKEINTRESOURCEW(IDI_DRIVE_FIRST + i), IMAGE_ICON, 16, 16, LR_SHARED));
-            ImageList_AddIcon(g.driveImages, icon);
-        }
-    }
-    ListView_SetImageList(list, g.driveImages, LVSIL_SMALL);
+    ListView_SetImageList(list, DriveImages(), LVSIL_SMALL);
     return list;
-}
-
-// One row per drive of the table, in its order; the drive letter rides in the row's data.
-void FillDriveList(HWND list, const wchar_t *section, bool allColumns) {
-    ListView_DeleteAllItems(list);
-    const std::vector<DriveInfo> &drives = Drives();
-    for (size_t i = 0; i < drives.size(); ++i) {
-        const DriveInfo &drive = drives[i];
-        const wchar_t letter = drive.root.empty() ? L'?' : static_cast<wchar_t>(towupper(drive.root[0]));
-        std::wstring name = drive.displayName;
-        LVITEMW item{LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM};
-        item.iItem = static_cast<int>(i);
-        item.pszText = name.data();
-        item.iImage = DriveIcon(drive.type);
-        item.lParam = letter;
-        const int row = ListView_InsertItem(list, &item);
-        if (row < 0) continue;
-        if (allColumns) {
-            const std::wstring *texts[] = {&drive.typeText, &drive.label, &drive.totalText, &drive.freeText};
-            for (int c = 0; c < 4; ++c)
-                ListView_SetItemText(list, row, c + 1, const_cast<wchar_t *>(texts[c]->c_str()));
-        }
-        const bool isSystem = drive.type == SystemDrive;
-        ListView_SetCheckState(list, row,
-                               ReadDriveTick(section, letter, isSystem ? DRIVE_FIXED : drive.type, isSystem));
-    }
 }
 
 void FillDriveLists() {
@@ -87,13 +37,6 @@ void FillDriveLists() {
     // The uninstaller's install-monitor drive list is filled in the same pass, where that page has one.
     if (HWND list = PageControl(IDC_UNINSTALL_DRIVES)) FillDriveList(list, kUninstallDriveSection, false);
     g.fillingDrives = false;
-}
-
-wchar_t DriveLetterOf(HWND list, int row) {
-    LVITEMW item{LVIF_PARAM};
-    item.iItem = row;
-    if (row < 0 || !ListView_GetItem(list, &item)) return 0;
-    return static_cast<wchar_t>(item.lParam);
 }
 
 wchar_t SelectedDrive() {

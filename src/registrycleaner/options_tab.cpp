@@ -3,6 +3,7 @@
 #include "app/list_rows.h"
 #include "app/page_host.h"
 #include "app/ask.h"
+#include "app/entry_dialog.h"
 #include "app/helpers.h"
 #include "app/page_controls.h"
 #include "app/rule_list.h"
@@ -52,41 +53,6 @@ void LoadList(const ExclusionList &info) {
     g_loading = false;
 }
 
-bool Blank(const std::wstring &text) {
-    for (wchar_t c : text)
-        if (!std::iswspace(c)) return false;
-    return true;
-}
-
-// The dialog gives back the text on OK; an empty or blank text is refused there (it would match every
-// key and every path), and the dialog stays open.
-INT_PTR CALLBACK AddProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_INITDIALOG:
-        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        SetWindowTextW(dialog, ReadLanguageText(L"REG", 121));
-        SetDlgItemTextW(dialog, IDC_ADDREG_LABEL, ReadLanguageText(L"REG", 122));
-        SendDlgItemMessageW(dialog, IDC_ADDREG_TEXT, EM_SETLIMITTEXT, kRuleTextLimit, 0);
-        SetDlgItemTextW(dialog, IDC_ADDREG_TEXT, reinterpret_cast<std::wstring *>(lParam)->c_str());
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
-            std::wstring text = ItemText(dialog, IDC_ADDREG_TEXT);
-            if (Blank(text)) {
-                Ask(dialog, LanguageText(L"REG", 203), LanguageText(L"REG", 121), MB_OK | MB_ICONWARNING);
-                SetFocus(GetDlgItem(dialog, IDC_ADDREG_TEXT));
-            } else {
-                *reinterpret_cast<std::wstring *>(GetWindowLongPtrW(dialog, DWLP_USER)) = std::move(text);
-                EndDialog(dialog, IDOK);
-            }
-        } else if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dialog, IDCANCEL);
-        }
-        return SetDlgMsgResult(dialog, message, 0);
-    default: return FALSE;
-    }
-}
-
 // The key of the finding selected on the scan tab, when that tab is shown.
 std::wstring SelectedFindingKey() {
     if (!ShowingScanTab()) return {};
@@ -96,14 +62,13 @@ std::wstring SelectedFindingKey() {
     return row >= 0 && static_cast<size_t>(row) < findings.size() ? findings[row].key : std::wstring();
 }
 
-void AddExclusion(const ExclusionList &info, std::wstring text) {
-    if (DialogBoxParamW(Host().instance, L"CUADDREG", Host().mainWindow, AddProc, reinterpret_cast<LPARAM>(&text)) !=
-        IDOK)
-        return;
-    if (info.keys) text = FullToShortKeyText(text);
+void AddExclusion(const ExclusionList &info, const std::wstring &initial) {
+    std::optional<std::wstring> text = AskEntryText({L"REG", 121, 122, 203, kRuleTextLimit}, initial);
+    if (!text) return;
+    if (info.keys) *text = FullToShortKeyText(*text);
     // The next number after the stored rows, so that a list never gets a gap.
     const std::wstring key = std::to_wstring(NumberedValues(info.section).size());
-    WriteSettingText(info.section, key.c_str(), FormatPlainRuleValue({true, text}).c_str());
+    WriteSettingText(info.section, key.c_str(), FormatPlainRuleValue({true, *text}).c_str());
     LoadList(info);
 }
 

@@ -6,12 +6,14 @@
 #include "uninstaller/uninstaller_page.h"
 #include "res/resource.h"
 #include "app/installed_view.h"
+#include "uninstaller/monitor_scope_tab.h"
 
 namespace nv {
 
 namespace {
 
 constexpr int kInstallationsTab = 1;
+constexpr int kScopeTab = 2;
 constexpr int kInstalledTab = 3;
 
 TabPage g_tabs{IDC_UNINSTALL_TABS,
@@ -38,10 +40,12 @@ TabPage g_changeTabs{IDC_UNINSTALL_CHANGE_TABS,
 void Create() {
     CreateTabPage(g_tabs);
     CreateTabPage(g_changeTabs);
+    uninst::CreateScopeTab(g_tabs.tabs[kScopeTab].controls);
     uninst::CreateInstalledView(g_tabs.tabs[kInstalledTab].controls);
 }
 
 void Command(WORD id, WORD code) {
+    if (g_tabs.shownTab == kScopeTab) uninst::ScopeTabCommand(id, code);
     if (g_tabs.shownTab == kInstalledTab) uninst::InstalledViewCommand(id, code);
 }
 
@@ -60,6 +64,7 @@ void ShowTab(bool show) {
 void Layout() {
     LayoutTabPage(g_tabs);
     LayoutTabPage(g_changeTabs);
+    uninst::LayoutScopeTab();
     uninst::LayoutInstalledView();
 }
 
@@ -69,6 +74,7 @@ LRESULT Notify(NMHDR *header) {
         return 0;
     }
     LRESULT result = 0;
+    if (uninst::ScopeTabNotify(header, result)) return result;
     uninst::InstalledViewNotify(header, result);
     return result;
 }

@@ -70,9 +70,13 @@ std::wstring ScratchFolder(const std::wstring &name) {
     return folder;
 }
 
-std::wstring ScratchFolderOfTest(const std::wstring &prefix) {
+std::wstring CurrentTestName() {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    return ScratchFolder(prefix + std::wstring(name.begin(), name.end()));
+    return std::wstring(name.begin(), name.end());
+}
+
+std::wstring ScratchFolderOfTest(const std::wstring &prefix) {
+    return ScratchFolder(prefix + CurrentTestName());
 }
 
 void WriteBytes(const std::wstring &path, const std::string &bytes) {

@@ -13,6 +13,8 @@ std::wstring DistFolder(); // the built distribution folder (read it, never chan
 
 // A fresh, empty folder D:\work\<name>, removed first when it exists.
 std::wstring ScratchFolder(const std::wstring &name);
+// The running test's name.
+std::wstring CurrentTestName();
 // A fresh scratch folder named by the prefix and the running test's name.
 std::wstring ScratchFolderOfTest(const std::wstring &prefix);
 void RemoveTree(const std::wstring &path); // for scratch folders only; does not follow links
