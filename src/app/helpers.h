@@ -95,6 +95,9 @@ bool RebootWindows(UINT exitFlags);
 // Tests replace ExitWindowsEx, so that a test run never ends the session; an empty hook restores it.
 using ExitWindowsHook = std::function<BOOL(UINT flags, DWORD reason)>;
 void SetExitWindowsHook(ExitWindowsHook hook);
+// Ends the Windows shell of this session only (another user's desktop stays) and starts the Windows
+// folder's explorer.exe again through the launch seam.
+void RestartShell();
 
 // Registry Editor opens at the key it remembers (LastKey), so the key travels through the registry and
 // never through a command line. fullKeyPath is like "HKEY_LOCAL_MACHINE\SOFTWARE\..."; empty is allowed.

@@ -1,4 +1,4 @@
-// Ending a process, restarting Windows and the help file.
+// Ending a process, restarting Windows or its shell, and the help file.
 #include "app/helpers.h"
 #include "app/page_host.h"
 #include "app/ask.h"
@@ -6,8 +6,12 @@
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "platform/launch.h"
+#include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/processes.h"
+#include "platform/strings.h"
 #include "platform/registry.h"
+#include <shlobj.h>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -184,6 +188,28 @@ void OpenHelp(HWND owner, int topic) {
     const std::wstring &file = Paths().HelpFile;
     if (!LooksLikeHelpFile(file)) return;
     entry(owner, file.c_str(), kHelpContextCommand, static_cast<DWORD_PTR>(topic));
+}
+
+void RestartShell() {
+    const DWORD session = OwnSessionId();
+    std::vector<UniqueKernelHandle> ended;
+    if (session != static_cast<DWORD>(-1))
+        for (const ProcessInfo &process : TakeProcessSnapshot(true)) {
+            // Only this session's shell: another user's desktop stays as it is.
+            if (!EqualsNoCase(process.exeName, L"explorer.exe") || process.sessionId != session) continue;
+            ProcessCheck check = ProcessCheck::NoAccess;
+            UniqueKernelHandle handle = OpenListedProcess(process, PROCESS_TERMINATE | SYNCHRONIZE, check);
+            if (handle && TerminateProcess(handle.get(), 1)) ended.push_back(std::move(handle));
+        }
+    // The new shell starts once the old one is gone, so that it takes the desktop.
+    for (const UniqueKernelHandle &handle : ended)
+        WaitForProcessHandlingMessages(handle.get(), nullptr, 5000);
+    LaunchRequest request;
+    request.verb = L"open";
+    request.file = SpecialFolderPath(CSIDL_WINDOWS) + L"\\explorer.exe";
+    request.owner = Host().mainWindow;
+    request.show = SW_HIDE;
+    Launch(request);
 }
 
 } // namespace nv

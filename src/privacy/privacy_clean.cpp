@@ -212,6 +212,8 @@ bool RunCleaning(const std::vector<const PrivacyItemInfo *> &rows, const Privacy
     for (size_t row = 0; row < rows.size(); ++row) {
         if (Stopped(stop)) return false;
         if (sink.begin) sink.begin(row);
+        // The dialog's pause after a row's begin may end with a stop: the row is then left as it is.
+        if (Stopped(stop)) return false;
         CleanPrivacyItem(rows[row]->key, places, stop);
         if (sink.end) sink.end(row);
     }
@@ -350,6 +352,8 @@ void CleanPrivacyItem(std::wstring_view key, const PrivacyPlaces &places, const 
         {L"Win11", explorer + L"FileExts"},
         {L"Win12", explorer + L"Map Network Drive MRU"},
         {L"Win14", explorer + L"MenuOrder"},
+        // The addresses typed into Explorer's address bar, which it shares with the browser.
+        {L"Int4", explorer + L"TypedPaths"},
         {L"Int5", ie + L"IntelliForms"},
         {L"Int6", ie + L"TypedURLs"},
     };

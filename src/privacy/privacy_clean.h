@@ -61,8 +61,8 @@ struct CleaningSink {
     std::function<void(size_t row)> begin;
     std::function<void(size_t row)> end;
 };
-// Cleans the rows one after the other. The stop test is asked before each row and inside the actions
-// between entries and folders; the run never ends in the middle of an entry. False when it was stopped.
+// Cleans the rows one after the other. The stop test is asked before each row, after its begin and inside
+// the actions between entries and folders; the run never ends in the middle of an entry. False when it was stopped.
 bool RunCleaning(const std::vector<const PrivacyItemInfo *> &rows, const PrivacyPlaces &places, const PrivacyStop &stop,
                  const CleaningSink &sink);
 

@@ -1,9 +1,13 @@
 // The Privacy Cleaner page: four tabs for the traces of use, control points, the shredder and favorites.
+#include "app/helpers.h"
+#include "app/page_controls.h"
 #include "app/page_host.h"
 #include "app/tab_page.h"
+#include "privacy/privacy_items_tab.h"
 #include "privacy/privacy_page.h"
 #include "privacy/shredder_page.h"
 #include "res/resource.h"
+#include <iterator>
 
 namespace nv {
 
@@ -20,12 +24,32 @@ TabPage g_tabs{IDC_PRIVACY_TABS,
                    {Lang(L"PRVCY", 77), {830, 548, true}, Lang(L"PRVCY", 128)},
                }};
 
+// Help opens the topic of the tab shown; the favorites tab has none.
+constexpr int kHelpTopics[] = {24, 25, 26};
+
+void PlaceHelp() {
+    const PageHost &app = Host();
+    if (g_tabs.shownTab == kShredderTab)
+        PlaceControl(IDC_PRIVACY_HELP, 788, 506 + app.extraHeight, 130, 28);
+    else
+        PlaceControl(IDC_PRIVACY_HELP, 798 + app.extraWidth, 230, 120, 28);
+}
+
 void Create() {
     CreateTabPage(g_tabs);
+    CreateItemsTab(g_tabs.tabs[kItemsTab].controls);
     CreateShredderTab(g_tabs.tabs[kShredderTab].controls);
+    for (size_t tab = 0; tab < std::size(kHelpTopics); ++tab)
+        g_tabs.tabs[tab].controls.push_back(IDC_PRIVACY_HELP);
+    PlaceHelp();
 }
 
 void Command(WORD id, WORD code) {
+    if (id == IDC_PRIVACY_HELP && g_tabs.shownTab >= 0 && g_tabs.shownTab < static_cast<int>(std::size(kHelpTopics))) {
+        OpenHelp(Host().mainWindow, kHelpTopics[g_tabs.shownTab]);
+        return;
+    }
+    if (ItemsCommand(id, code)) return;
     ShredderCommand(id, code);
 }
 
@@ -36,17 +60,20 @@ void Status() {
 
 void ShowTab(bool show) {
     ShowTabPage(g_tabs, show);
+    PlaceHelp();
     if (show) Status();
 }
 
 void Layout() {
     LayoutTabPage(g_tabs);
+    LayoutItemsTab();
     LayoutShredderTab();
+    PlaceHelp();
 }
 
 LRESULT Notify(NMHDR *header) {
     if (IsTabChange(g_tabs, header)) ShowTab(true);
-    ShredderNotify(header);
+    if (!ItemsNotify(header)) ShredderNotify(header);
     return 0;
 }
 

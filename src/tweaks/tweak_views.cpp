@@ -258,26 +258,4 @@ void ViewCommand(TweakView view, WORD id, WORD code) {
     }
 }
 
-void RestartShell() {
-    const DWORD session = OwnSessionId();
-    std::vector<UniqueKernelHandle> ended;
-    if (session != static_cast<DWORD>(-1))
-        for (const ProcessInfo &process : TakeProcessSnapshot(true)) {
-            // Only this session's shell: another user's desktop stays as it is.
-            if (!EqualsNoCase(process.exeName, L"explorer.exe") || process.sessionId != session) continue;
-            ProcessCheck check = ProcessCheck::NoAccess;
-            UniqueKernelHandle handle = OpenListedProcess(process, PROCESS_TERMINATE | SYNCHRONIZE, check);
-            if (handle && TerminateProcess(handle.get(), 1)) ended.push_back(std::move(handle));
-        }
-    // The new shell starts once the old one is gone, so that it takes the desktop.
-    for (const UniqueKernelHandle &handle : ended)
-        WaitForProcessHandlingMessages(handle.get(), nullptr, 5000);
-    LaunchRequest request;
-    request.verb = L"open";
-    request.file = WindowsFolder() + L"\\explorer.exe";
-    request.owner = Host().mainWindow;
-    request.show = SW_HIDE;
-    Launch(request);
-}
-
 } // namespace nv

@@ -32,7 +32,4 @@ void ViewWritten(TweakView view);
 // Commands of the views' own buttons.
 void ViewCommand(TweakView view, WORD id, WORD code);
 
-// Ends the Windows shell of this session only and starts it again.
-void RestartShell();
-
 } // namespace nv

@@ -517,7 +517,7 @@ std::wstring HelpFolderWith(const std::wstring &name, const std::string *bytes) 
 TEST(OpenHelp, TheBuiltHelpFileOpensAtEveryMappedTopic) {
     InitPaths(HelpFolderWith(L"helpers_help", nullptr));
     ASSERT_EQ(nvtest::ReadBytes(Paths().HelpFile).substr(0, 4), "ITSF") << "a compiled help file was shipped";
-    for (int topic : {1, 12, 14, 15, 16, 18, 19, 21, 22})
+    for (int topic : {1, 12, 14, 15, 16, 18, 19, 21, 22, 24, 25, 26})
         EXPECT_EQ(HelpWindowsOpened(topic), 1) << "topic " << topic;
     EXPECT_EQ(HelpWindowsOpened(77), 0) << "a topic without a page opens nothing";
 }

@@ -3,7 +3,10 @@
 // at stay, browser databases go with their companions or not at all, and files in use are kept.
 #include "privacy/privacy_clean.h"
 #include "platform/registry.h"
+#include "support/predef_key_scope.h"
 #include "support/tree_fixture.h"
+#include <shellapi.h>
+#include <thread>
 #include <gtest/gtest.h>
 #include <optional>
 #include <set>
@@ -75,6 +78,7 @@ TEST(PrivacyClean, MruKeysAreEmptiedButStay) {
         {"OpenSaveMRU", L"Win7", kExplorer + L"ComDlg32\\OpenSaveMRU"},
         {"UserAssist", L"Win10", kExplorer + L"UserAssist\\{75048700-EF1F-11D0-9888-006097DEACF9}"},
         {"TypedURLs", L"Int6", L"Software\\Microsoft\\Internet Explorer\\TypedURLs"},
+        {"TypedPaths", L"Int4", kExplorer + L"TypedPaths"},
     };
     for (const auto &row : rows) {
         SetText(row.path, L"a", L"C:\\secret.txt");
@@ -308,4 +312,144 @@ TEST(PrivacyClean, CleaningRowsAndStop) {
     EXPECT_EQ(ended, (std::vector<size_t>{0}));
     EXPECT_FALSE(Exists(places.recent + L"\\one.lnk"));
     EXPECT_TRUE(Exists(places.windows + L"\\a.log"));
+}
+
+// Edge: the subfolders of its cache and cookie folders go to the Recycle Bin while the files lying directly in
+// them stay; the history folder goes whole when it holds only files that can be read, and stays with what
+// cannot go (a subfolder, a file in use).
+TEST(PrivacyClean, EdgeItems) {
+    const PrivacyPlaces places = PlacesIn(Folder());
+    const std::wstring ac = places.localAppData + L"\\Packages\\Microsoft.MicrosoftEdge_8wekyb3d8bbwe\\AC";
+    MakeFolders(ac);
+    MakeTree(ac, {L"#!001\\MicrosoftEdge\\Cache\\ABC1\\page.htm", L"#!001\\MicrosoftEdge\\Cache\\top.dat",
+                  L"#!002\\MicrosoftEdge\\Cache\\XYZ2\\deep\\img.png", L"INetCookies\\ESE\\c.dat",
+                  L"#!002\\MicrosoftEdge\\User\\Default\\DOMStore\\site\\d.xml", L"MicrosoftEdge\\Cookies\\x\\y.txt"});
+    const std::wstring webCache = places.localAppData + L"\\Microsoft\\Windows\\WebCache";
+    MakeFolders(webCache);
+    MakeTree(webCache, {L"WebCacheV01.dat", L"V01.log"});
+    for (const wchar_t *item : {L"Edge1", L"Edge2", L"Edge3"})
+        CleanPrivacyItem(item, places, {});
+    const struct {
+        const char *label;
+        std::wstring path;
+        bool kept;
+    } rows[] = {
+        {"cache entry folder", ac + L"\\#!001\\MicrosoftEdge\\Cache\\ABC1", false},
+        {"file directly in the cache", ac + L"\\#!001\\MicrosoftEdge\\Cache\\top.dat", true},
+        {"second cache", ac + L"\\#!002\\MicrosoftEdge\\Cache\\XYZ2", false},
+        {"cookies", ac + L"\\INetCookies\\ESE", false},
+        {"DOM store", ac + L"\\#!002\\MicrosoftEdge\\User\\Default\\DOMStore\\site", false},
+        {"cookie folder itself", ac + L"\\MicrosoftEdge\\Cookies", true},
+        {"old cookies", ac + L"\\MicrosoftEdge\\Cookies\\x", false},
+        {"history folder", webCache, false},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(Exists(row.path), row.kept) << row.label;
+
+    MakeFolders(webCache);
+    MakeTree(webCache, {L"WebCacheV01.dat", L"busy.jfm", L"sub\\x.dat"});
+    {
+        UniqueFile busy(
+            CreateFileW((webCache + L"\\busy.jfm").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(busy);
+        CleanPrivacyItem(L"Edge3", places, {});
+    }
+    EXPECT_FALSE(Exists(webCache + L"\\WebCacheV01.dat"));
+    EXPECT_TRUE(Exists(webCache + L"\\busy.jfm")) << "a file in use stays";
+    EXPECT_TRUE(Exists(webCache + L"\\sub\\x.dat")) << "a subfolder stays, and the folder with it";
+}
+
+// The search pages, the start page and the download folders are written in every root they live in; the
+// machine and users roots are scratch keys here.
+TEST(PrivacyClean, SearchStartAndDownloadPagesAreWritten) {
+    nvtest::PredefKeyScope machine(HKEY_LOCAL_MACHINE, L"PrivacyMachine");
+    nvtest::PredefKeyScope users(HKEY_USERS, L"PrivacyUsers");
+    ASSERT_TRUE(machine.overridden() && users.overridden());
+    const std::wstring ie = L"Software\\Microsoft\\Internet Explorer";
+    SetText(ie + L"\\Main", L"Start Page", L"http://hijacked.example/");
+    SetText(ie + L"\\Main", L"Search Page", L"http://hijacked.example/search");
+    SetText(ie + L"\\Main", L"Save Directory", L"C:\\Users\\me\\Secret\\");
+    SetText(ie, L"Download Directory", L"C:\\Users\\me\\Secret");
+    for (const wchar_t *item : {L"Int7", L"Int9", L"Int10"})
+        CleanPrivacyItem(item, {}, {});
+    const auto text = [](HKEY root, const std::wstring &path, const wchar_t *name) {
+        UniqueKey key = OpenRegKey(root, path, KEY_READ);
+        return key ? ReadRegText(key.get(), name) : std::nullopt;
+    };
+    const auto isAddress = [](const std::optional<std::wstring> &value) {
+        return value && value->rfind(L"http://", 0) == 0 && value->find(L"hijacked") == std::wstring::npos;
+    };
+    const struct {
+        const char *label;
+        HKEY root;
+        std::wstring path;
+        const wchar_t *name;
+    } addresses[] = {
+        {"user search bar", HKEY_CURRENT_USER, ie + L"\\Main", L"Search Bar"},
+        {"user search page", HKEY_CURRENT_USER, ie + L"\\Main", L"Search Page"},
+        {"user search address", HKEY_CURRENT_USER, ie + L"\\Main", L"SearchURL"},
+        {"user default search", HKEY_CURRENT_USER, ie + L"\\Main", L"Default_Search_URL"},
+        {"user search key", HKEY_CURRENT_USER, ie + L"\\SearchUrl", L""},
+        {"users search bar", HKEY_USERS, ie + L"\\Main", L"Search Bar"},
+        {"users search page", HKEY_USERS, ie + L"\\Main", L"Search Page"},
+        {"machine default page", HKEY_LOCAL_MACHINE, ie + L"\\Main", L"Default_Page_URL"},
+        {"machine default search", HKEY_LOCAL_MACHINE, ie + L"\\Main", L"Default_Search_URL"},
+        {"machine search bar", HKEY_LOCAL_MACHINE, ie + L"\\Main", L"Search Bar"},
+        {"machine search page", HKEY_LOCAL_MACHINE, ie + L"\\Main", L"Search Page"},
+        {"machine start page", HKEY_LOCAL_MACHINE, ie + L"\\Main", L"Start Page"},
+        {"machine customise search", HKEY_LOCAL_MACHINE, ie + L"\\Search", L"CustomizeSearch"},
+        {"machine search assistant", HKEY_LOCAL_MACHINE, ie + L"\\Search", L"SearchAssistant"},
+    };
+    for (const auto &row : addresses)
+        EXPECT_TRUE(isAddress(text(row.root, row.path, row.name))) << row.label;
+    const std::wstring query = text(HKEY_CURRENT_USER, ie + L"\\Main", L"SearchURL").value_or(L"");
+    EXPECT_EQ(query.find(L"%s"), query.rfind(L"%s")) << "one query placeholder";
+    EXPECT_NE(query.find(L"%s"), std::wstring::npos);
+    EXPECT_EQ(text(HKEY_CURRENT_USER, ie + L"\\Main", L"Start Page"), L"about:blank");
+    EXPECT_EQ(text(HKEY_CURRENT_USER, ie + L"\\Main", L"Save Directory"), L"");
+    EXPECT_EQ(text(HKEY_CURRENT_USER, ie, L"Download Directory"), L"");
+}
+
+// The clipboard is emptied; while another thread holds it open the item passes over it and keeps its data.
+TEST(PrivacyClean, Clipboard) {
+    const auto put = [] {
+        if (!OpenClipboard(nullptr)) return false;
+        EmptyClipboard();
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, 16);
+        if (memory) {
+            lstrcpyW(static_cast<wchar_t *>(GlobalLock(memory)), L"secret");
+            GlobalUnlock(memory);
+        }
+        const bool set = memory && SetClipboardData(CF_UNICODETEXT, memory);
+        CloseClipboard();
+        return set;
+    };
+    ASSERT_TRUE(put());
+    HWND holder = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(OpenClipboard(holder));
+    std::thread([] { CleanPrivacyItem(L"Win3", {}, {}); }).join();
+    CloseClipboard();
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT)) << "held open elsewhere: kept";
+    DestroyWindow(holder);
+    CleanPrivacyItem(L"Win3", {}, {});
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+}
+
+// The Recycle Bin of the test prefix (inside its work folder) is emptied without a question. Wine's emptying
+// leaves folders that hold files, which other tests may have recycled: the files recycled here must go.
+TEST(PrivacyClean, RecycleBinIsEmptied) {
+    const auto binItems = [] {
+        SHQUERYRBINFO info{sizeof(info)};
+        EXPECT_EQ(SHQueryRecycleBinW(L"D:\\", &info), S_OK);
+        return info.i64NumItems;
+    };
+    CleanPrivacyItem(L"Win4", {}, {});
+    const long long left = binItems();
+    const std::wstring folder = Folder();
+    MakeTree(folder, {L"old.txt", L"older.txt"});
+    for (const wchar_t *name : {L"\\old.txt", L"\\older.txt"})
+        ASSERT_EQ(RemoveListedFile(folder + name, RemoveMode::RecycleBin, L"").outcome, RemoveOutcome::Removed);
+    ASSERT_EQ(binItems(), left + 2);
+    CleanPrivacyItem(L"Win4", {}, {});
+    EXPECT_EQ(binItems(), left);
 }
