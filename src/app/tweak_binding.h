@@ -108,4 +108,21 @@ struct TweakApplyOptions {
 // an undo entry first; `view.stored` takes the ticks of the switches written.
 TweakApplyReport ApplyTweakView(TweakViewState &view, const std::vector<bool> &ticks, const TweakApplyOptions &options);
 
+// One value an editor of the page writes (or removes) because the user changed it.
+struct TweakValueWrite {
+    int label = 0; // TWEAK/<label> names it in the failures
+    HKEY root = nullptr;
+    std::wstring path;
+    std::wstring value;
+    DWORD type = REG_SZ;
+    std::vector<BYTE> data;
+    bool remove = false;
+};
+
+// Writes the values with the same care as the switches: values already holding their data are left alone,
+// the others are saved as one undo entry first and written only when it was; `errors` (when given) gets one
+// code per write, ERROR_SUCCESS for the written.
+TweakApplyReport WriteTweakValues(std::span<const TweakValueWrite> writes, const TweakApplyOptions &options,
+                                  std::vector<DWORD> *errors = nullptr);
+
 } // namespace nv

@@ -21,6 +21,8 @@ enum : UINT {
     kStartupMessageFirst = WM_APP + 0x1D0,
     // The installed-software list (Uninstaller and Registry Cleaner).
     kInstalledMessageFirst = WM_APP + 0x250,
+    // System Tweaks lists (file-type commands, templates, screen savers, drivers, applets).
+    kTweakListsMessageFirst = WM_APP + 0x290,
     // Startup Control extended autostart list.
     kAutostartMessageFirst = WM_APP + 0x230,
     // Startup Control services list.
