@@ -51,4 +51,17 @@ bool ShellListNotify(NMHDR *header);
 // Where the file-type commands are listed from and removed (the classes root; tests give a scratch key).
 void SetFileVerbClasses(const ClassesPlace &classes);
 
+// ---- drivers and applets ----
+struct AppletStores;
+void CreateDriversView(TweakView view, std::vector<int> &controls);
+void LayoutDriversView(TweakView view);
+void DriversViewShown(TweakView view);
+bool DriversCommand(WORD id, WORD code);
+bool DriversNotify(NMHDR *header);
+TweakApplyReport ApplyControlPanelView(const TweakApplyOptions &options);
+// Where the lists read from (the INF folder, the hidden-applet stores, the applet folders); tests give
+// scratch places.
+void SetDriverPlaces(const std::wstring &infFolder, const AppletStores &stores,
+                     const std::vector<std::wstring> &appletFolders);
+
 } // namespace nv

@@ -1,4 +1,5 @@
 #include "tweaks/shell_lists.h"
+#include "tweaks/drivers.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
@@ -177,12 +178,10 @@ TweakApplyReport AddTemplate(const ClassesPlace &classes, const std::wstring &ex
 std::vector<std::wstring> ScreenSaverFolders() {
     std::vector<std::wstring> folders;
     wchar_t folder[MAX_PATH] = {};
-    UINT cch = GetWindowsDirectoryW(folder, MAX_PATH);
+    const UINT cch = GetWindowsDirectoryW(folder, MAX_PATH);
     if (cch && cch < MAX_PATH) folders.emplace_back(folder, cch);
-    cch = GetSystemDirectoryW(folder, MAX_PATH);
-    if (cch && cch < MAX_PATH) folders.emplace_back(folder, cch);
-    cch = GetSystemWow64DirectoryW(folder, MAX_PATH);
-    if (cch && cch < MAX_PATH) folders.emplace_back(folder, cch);
+    for (std::wstring &system : AppletFolders())
+        folders.push_back(std::move(system));
     return folders;
 }
 

@@ -17,6 +17,8 @@
 #include "support/launch_recorder.h"
 #include "support/predef_key_scope.h"
 #include "support/program_fixture.h"
+#include "tweaks/drivers.h"
+#include "tweaks/family_views.h"
 #include "tweaks/tweak_views.h"
 #include "tweaks/tweaks_page.h"
 #include "ui/text_ctrl.h"
@@ -120,7 +122,7 @@ TEST_F(TweaksPageTest, SubPagesAndTabsChooseTheViewApplyAndStatus) {
         {"autoplay", 4, 1, TweakView::Autorun, 246, true},
         {"start menu", 5, 0, TweakView::StartMenu, 248, true},
         {"printing policy", 6, 3, TweakView::PrintingPolicy, 249, true},
-        {"applets", 7, 0, TweakView::ControlPanel, 250, false},
+        {"applets: Apply writes the hidden ones", 7, 0, TweakView::ControlPanel, 250, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
@@ -281,6 +283,70 @@ TEST_F(TweaksPageTest, FontsAndEditorsWriteOnlyWhatTheUserChanged) {
     EXPECT_EQ(maker->data.size(), 1101u * sizeof(wchar_t)) << "a long value nobody touched is kept whole";
     EXPECT_TRUE(Value(machine_->get(), kOem, L"Model"));
     EXPECT_TRUE(Value(machine_->get(), kOem, L"Logo"));
+}
+
+// The driver list of a scratch INF folder: "older versions" selects by catalog, and removing a package
+// starts the system's tool through cmd with the package name quoted; a name cmd cannot be given safely is
+// refused. The applet list starts from both hidden stores, and Apply writes only the changed applet.
+TEST_F(TweaksPageTest, DriverPackagesAndAppletsGoThroughTheirSeams) {
+    Roots();
+    const std::wstring folder = nvtest::ScratchFolderOfTest(L"pageinf") + L"\\";
+    nvtest::WriteBytes(folder + L"oem1.inf",
+                       "[Version]\r\nClass=Net\r\nCatalogFile=a.cat\r\nDriverVer=1/1/2020,1.0.0.0\r\n");
+    nvtest::WriteBytes(folder + L"oem2.inf",
+                       "[Version]\r\nClass=Net\r\nCatalogFile=a.cat\r\nDriverVer=1/1/2021,2.0.0.0\r\n");
+    nvtest::WriteBytes(folder + L"oem%PATH%.inf", "[Version]\r\nClass=Odd\r\n");
+    CreateDirectoryW((folder + L"system").c_str(), nullptr);
+    nvtest::WriteBytes(folder + L"system\\desk.cpl", "MZ");
+    nvtest::WriteBytes(folder + L"system\\mouse.cpl", "MZ");
+    const AppletStores stores{folder + L"control.ini", HKEY_CURRENT_USER};
+    nvtest::WriteBytes(stores.controlIni, "[don't load]\r\nmouse.cpl=yes\r\n");
+    SetDriverPlaces(folder, stores, {folder + L"system"});
+    Start(nullptr);
+    PageSwitch(TweaksPage);
+    nvtest::AskRecorder ask(IDYES);
+    nvtest::LaunchRecorder launches;
+
+    Choose(4, 3); // drivers
+    HWND list = Control(IDC_TWEAK_DRIVERS_LIST);
+    ASSERT_TRUE(nvtest::PumpUntil([&] { return ListView_GetItemCount(list) == 3; }));
+    Command(IDC_TWEAK_DRIVERS_OLDER);
+    ASSERT_EQ(ListView_GetSelectedCount(list), 1u);
+    const int older = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+    wchar_t name[64] = L"";
+    ListView_GetItemText(list, older, 0, name, 64);
+    EXPECT_STREQ(name, L"oem1.inf");
+    Command(IDC_TWEAK_DRIVERS_REMOVE);
+    ASSERT_EQ(launches.launched.size(), 1u);
+    EXPECT_EQ(launches.launched[0].file, SystemProgramPath(L"cmd.exe"));
+    EXPECT_EQ(launches.launched[0].parameters, L"/T:97 /K " + SystemProgramPath(L"pnputil.exe") + L" -d \"oem1.inf\"");
+    for (int item = 0; item < ListView_GetItemCount(list); ++item) {
+        ListView_GetItemText(list, item, 0, name, 64);
+        ListView_SetItemState(list, item, wcscmp(name, L"oem%PATH%.inf") == 0 ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    }
+    const size_t asked = ask.asked.size();
+    Command(IDC_TWEAK_DRIVERS_REMOVE);
+    EXPECT_EQ(launches.launched.size(), 1u) << "a name with a percent sign never reaches cmd";
+    EXPECT_EQ(ask.asked.size(), asked + 1) << "and the user is told";
+
+    Choose(7, 0); // applets
+    HWND applets = Control(IDC_TWEAK_APPLETS_LIST);
+    ASSERT_TRUE(nvtest::PumpUntil([&] { return ListView_GetItemCount(applets) == 2; }));
+    for (int item = 0; item < 2; ++item) {
+        ListView_GetItemText(applets, item, 0, name, 64);
+        EXPECT_EQ(ListView_GetCheckState(applets, item) != FALSE, wcscmp(name, L"desk.cpl") == 0)
+            << "mouse.cpl is hidden";
+        if (wcscmp(name, L"desk.cpl") == 0) ListView_SetCheckState(applets, item, FALSE);
+    }
+    Command(IDC_TWEAK_APPLY);
+    wchar_t text[16] = L"";
+    GetPrivateProfileStringW(L"don't load", L"mouse.cpl", L"-", text, 16, stores.controlIni.c_str());
+    EXPECT_STREQ(text, L"yes") << "the applet hidden before stays hidden";
+    GetPrivateProfileStringW(L"don't load", L"desk.cpl", L"-", text, 16, stores.controlIni.c_str());
+    EXPECT_STREQ(text, L"yes");
+    EXPECT_EQ(Value(user_->get(), L"Control Panel\\don't load", L"desk.cpl")->data.size(), 6u);
+    SetDriverPlaces(InfFolder(), DefaultAppletStores(), AppletFolders());
+    nvtest::RemoveTree(folder.substr(0, folder.size() - 1));
 }
 
 // Keys that cannot be created: the switches are counted and named in the closing message.
