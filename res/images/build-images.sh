@@ -38,6 +38,8 @@ cp "$tmp/gen/images.rc" "$out/images.rc"
 icon "$src/lock.svg" "$out/lock.ico" 16 32 48
 bitmap "$src/banner.svg" "$out/banner.bmp"
 # The tray clock previews of System Tweaks.
+# The logo placeholder of the maker view.
+bitmap "$src/oem-logo.svg" "$out/oem-logo.bmp"
 for name in clock-date clock-seconds clock-time; do
     bitmap "$src/$name.svg" "$out/$name.bmp"
 done

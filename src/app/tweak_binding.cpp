@@ -408,28 +408,18 @@ TweakViewState ReadTweakView(std::span<const TweakBinding> bindings) {
     return {bindings, ReadTweaks(bindings)};
 }
 
-TweakApplyReport ApplyTweakView(TweakViewState &view, const std::vector<bool> &ticks,
-                                const TweakApplyOptions &options) {
-    TweakApplyReport report;
-    const size_t count = std::min(view.bindings.size(), std::min(ticks.size(), view.stored.size()));
-    std::vector<PlaceOp> planned;
-    std::vector<size_t> changed;
-    std::vector<DWORD> error(view.bindings.size(), ERROR_SUCCESS);
-    for (size_t i = 0; i < count; ++i) {
-        if (ticks[i] == view.stored[i]) continue;
-        changed.push_back(i);
-        const TweakBinding &binding = view.bindings[i];
-        if (binding.kind == TweakKind::IniSwitch && (error[i] = IniFileWritable(binding)) != ERROR_SUCCESS) continue;
-        PlanBinding(planned, i, binding, ticks[i]);
-    }
-    report.changed = static_cast<int>(changed.size());
+namespace {
 
-    // What the user changed may already be stored (another view or program wrote it meanwhile).
+// Writes planned places: those already holding what they would get are left alone; the others are saved
+// as one undo entry first (a place that cannot be saved is not written, and without the entry nothing
+// is), then written. `error` holds one code per binding index; a binding of several places is written only
+// when all of them were saved.
+void WritePlanned(std::vector<PlaceOp> planned, std::vector<DWORD> &error, const TweakApplyOptions &options,
+                  TweakApplyReport &report) {
     std::vector<PlaceOp> ops;
     for (PlaceOp &op : planned)
         if (!AlreadyThere(op)) ops.push_back(std::move(op));
 
-    // The undo entry first: a place that cannot be saved is not written, and without the entry nothing is.
     std::vector<bool> keep(ops.size(), true);
     if (options.withUndo) {
         std::wstring text(RegFileHeader());
@@ -464,7 +454,6 @@ TweakApplyReport ApplyTweakView(TweakViewState &view, const std::vector<bool> &t
             }
         }
     }
-    // A row of several places (a value written under two keys) is written only when all were saved.
     for (size_t k = 0; k < ops.size(); ++k)
         for (size_t i : ops[k].bindings)
             if (error[i] != ERROR_SUCCESS) keep[k] = false;
@@ -477,7 +466,27 @@ TweakApplyReport ApplyTweakView(TweakViewState &view, const std::vector<bool> &t
         if (keep[k] && results[k] != ERROR_SUCCESS)
             for (size_t i : ops[k].bindings)
                 if (error[i] == ERROR_SUCCESS) error[i] = results[k];
+}
 
+} // namespace
+
+TweakApplyReport ApplyTweakView(TweakViewState &view, const std::vector<bool> &ticks,
+                                const TweakApplyOptions &options) {
+    TweakApplyReport report;
+    const size_t count = std::min(view.bindings.size(), std::min(ticks.size(), view.stored.size()));
+    std::vector<PlaceOp> planned;
+    std::vector<size_t> changed;
+    std::vector<DWORD> error(view.bindings.size(), ERROR_SUCCESS);
+    for (size_t i = 0; i < count; ++i) {
+        if (ticks[i] == view.stored[i]) continue;
+        changed.push_back(i);
+        const TweakBinding &binding = view.bindings[i];
+        if (binding.kind == TweakKind::IniSwitch && (error[i] = IniFileWritable(binding)) != ERROR_SUCCESS) continue;
+        PlanBinding(planned, i, binding, ticks[i]);
+    }
+    report.changed = static_cast<int>(changed.size());
+    // What the user changed may already be stored (another view or program wrote it meanwhile).
+    WritePlanned(std::move(planned), error, options, report);
     for (size_t i : changed) {
         if (error[i] != ERROR_SUCCESS) {
             report.failed.push_back({view.bindings[i].label, error[i]});
@@ -507,6 +516,35 @@ std::wstring TweakApplyMessage(const TweakApplyReport &report, const TweakApplyT
         text += L"\n- " + LanguageText(section, failure.label) + L" (" + std::to_wstring(failure.error) + L")";
     if (report.undoRefused) text += L"\n\n" + LanguageText(section, texts.undoRefused);
     return text;
+}
+
+TweakApplyReport WriteTweakValues(std::span<const TweakValueWrite> writes, const TweakApplyOptions &options,
+                                  std::vector<DWORD> *errors) {
+    TweakApplyReport report;
+    std::vector<PlaceOp> planned;
+    std::vector<DWORD> error(writes.size(), ERROR_SUCCESS);
+    for (size_t i = 0; i < writes.size(); ++i) {
+        const TweakValueWrite &write = writes[i];
+        PlaceOp op;
+        op.action = write.remove ? Action::DeleteValue : Action::SetValue;
+        op.root = write.root;
+        op.path = write.path;
+        op.value = write.value;
+        op.type = write.type;
+        op.data = write.data;
+        op.bindings.push_back(i);
+        planned.push_back(std::move(op));
+    }
+    report.changed = static_cast<int>(writes.size());
+    WritePlanned(std::move(planned), error, options, report);
+    for (size_t i = 0; i < writes.size(); ++i) {
+        if (error[i] != ERROR_SUCCESS)
+            report.failed.push_back({writes[i].label, error[i]});
+        else
+            ++report.written;
+    }
+    if (errors) *errors = std::move(error);
+    return report;
 }
 
 } // namespace nv

@@ -121,4 +121,21 @@ struct TweakApplyTexts {
 // names each failed switch with its error code.
 std::wstring TweakApplyMessage(const TweakApplyReport &report, const TweakApplyTexts &texts);
 
+// One value an editor of the page writes (or removes) because the user changed it.
+struct TweakValueWrite {
+    int label = 0; // TWEAK/<label> names it in the failures
+    HKEY root = nullptr;
+    std::wstring path;
+    std::wstring value;
+    DWORD type = REG_SZ;
+    std::vector<BYTE> data;
+    bool remove = false;
+};
+
+// Writes the values with the same care as the switches: values already holding their data are left alone,
+// the others are saved as one undo entry first and written only when it was; `errors` (when given) gets one
+// code per write, ERROR_SUCCESS for the written.
+TweakApplyReport WriteTweakValues(std::span<const TweakValueWrite> writes, const TweakApplyOptions &options,
+                                  std::vector<DWORD> *errors = nullptr);
+
 } // namespace nv

@@ -23,6 +23,8 @@ enum : UINT {
     kInstalledMessageFirst = WM_APP + 0x250,
     // Privacy Cleaner items tree and cleaning dialog.
     kPrivacyMessageFirst = WM_APP + 0x270,
+    // System Tweaks lists (file-type commands, templates, screen savers, drivers, applets).
+    kTweakListsMessageFirst = WM_APP + 0x290,
     // Startup Control extended autostart list.
     kAutostartMessageFirst = WM_APP + 0x230,
     // Startup Control services list.

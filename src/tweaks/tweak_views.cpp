@@ -8,6 +8,7 @@
 #include "platform/processes.h"
 #include "platform/strings.h"
 #include "res/resource.h"
+#include "tweaks/family_views.h"
 #include <shlobj.h>
 #include <shellapi.h>
 
@@ -143,6 +144,7 @@ void CreateViewExtras(TweakView view, std::vector<int> &controls) {
         return;
     case TweakView::FontSizes:
         Buttons({{IDC_TWEAK_FONTS_LOG_OFF, 302, 303, false}, {IDC_TWEAK_FONTS_RESTART, 304, 305, false}}, controls);
+        CreateFamilyView(view, controls);
         return;
     case TweakView::TrayClock:
         Text(IDC_TWEAK_SECONDS_CAPTION, 329, controls);
@@ -167,7 +169,7 @@ void CreateViewExtras(TweakView view, std::vector<int> &controls) {
         controls.push_back(IDC_TWEAK_BOOT_MISSING);
         return;
     }
-    default: return;
+    default: CreateFamilyView(view, controls); return;
     }
 }
 
@@ -186,10 +188,6 @@ void LayoutViewExtras(TweakView view) {
         PlaceControl(SwitchId(view, 1), 140, 136, 545 + w, 22);
         PlaceControl(IDC_TWEAK_ONEDRIVE_UNINSTALL, 140, 172, 200, 32);
         PlaceControl(IDC_TWEAK_ONEDRIVE_TEXT, 140, 216, 545 + w, 80);
-        return;
-    case TweakView::FontSizes:
-        PlaceControl(IDC_TWEAK_FONTS_LOG_OFF, 140, 76, 160, 32);
-        PlaceControl(IDC_TWEAK_FONTS_RESTART, 310, 76, 160, 32);
         return;
     case TweakView::TrayClock:
         PlaceControl(IDC_TWEAK_SECONDS_CAPTION, 140, 76, 545 + w, 20);
@@ -214,11 +212,12 @@ void LayoutViewExtras(TweakView view) {
         return;
     }
     case TweakView::BootOptions: PlaceControl(IDC_TWEAK_BOOT_MISSING, 140, 372, 545 + w, 40); return;
-    default: return;
+    default: LayoutFamilyView(view); return;
     }
 }
 
 void ViewTicksShown(TweakView view) {
+    FamilyViewShown(view);
     if (view == TweakView::LongPaths) ShowPathsState();
     if (view == TweakView::TrayClock) ShowClockPictures();
     if (view != TweakView::BootOptions) return;
@@ -239,6 +238,7 @@ void ViewWritten(TweakView view) {
 }
 
 void ViewCommand(TweakView view, WORD id, WORD code) {
+    if (FamilyCommand(view, id, code)) return;
     switch (id) {
     case IDC_TWEAK_ONEDRIVE_UNINSTALL: UninstallOneDrive(); return;
     case IDC_TWEAK_FONTS_LOG_OFF: EndSession(315, EWX_LOGOFF); return;

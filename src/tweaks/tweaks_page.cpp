@@ -10,6 +10,7 @@
 #include "app/tab_page.h"
 #include "app/text_format.h"
 #include "app/undo_store.h"
+#include "tweaks/family_views.h"
 #include "tweaks/tweak_catalogue.h"
 #include "tweaks/tweak_views.h"
 #include "res/resource.h"
@@ -103,7 +104,12 @@ int ViewIndex(TweakView view) {
 
 // The group box of a view is labelled like its tab, but the start menu's has a text of its own.
 PageText GroupTitle(const TabView &tab) {
-    return tab.view == TweakView::StartMenu ? T(164) : tab.caption;
+    if (tab.view == TweakView::StartMenu) return T(164);
+    if (tab.view == TweakView::FontSizes) return T(318);
+    if (tab.view == TweakView::Identity) return T(51);
+    if (tab.view == TweakView::Folders) return T(50);
+    if (tab.view == TweakView::Oem) return T(254);
+    return tab.caption;
 }
 
 // Status texts of a view: part 0, part 1 (a count of a list the view's own tool writes).
@@ -138,10 +144,10 @@ ViewStatus StatusOf(TweakView view) {
     }
 }
 
-// Views whose writer this page has: the switch views. The editors and lists of the other views write
-// through their own commands.
+// Views that Apply writes: the switch views, the editors and the applet list. The other lists act through
+// their own commands.
 bool HasWriter(TweakView view) {
-    return !ViewSwitches(view).empty();
+    return !ViewSwitches(view).empty() || HasFamilyWriter(view);
 }
 
 void Layout();
@@ -208,6 +214,7 @@ void Create() {
     if (frame) SetWindowPos(frame, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     for (int view = 0; view < static_cast<int>(TweakView::Count); ++view)
         state.views[static_cast<size_t>(view)] = ReadTweakView(ViewSwitches(static_cast<TweakView>(view)));
+    ReadFamilyViews();
     Layout();
 }
 
@@ -353,7 +360,9 @@ void Apply() {
     TweakApplyOptions options;
     options.withUndo = true;
     const TweakApplyReport report =
-        ApplyTweakView(state.views[static_cast<size_t>(ViewIndex(view))], TicksOf(view), options);
+        HasFamilyWriter(view)
+            ? ApplyFamilyView(view, options)
+            : ApplyTweakView(state.views[static_cast<size_t>(ViewIndex(view))], TicksOf(view), options);
     if (report.written > 0) ViewWritten(view);
     if (report.undoWritten) regclean::UndoSetsChanged();
     Ask(owner, TweakApplyMessage(report, kApplyTexts), LanguageText(kSection, report.failed.empty() ? 236 : 346),
@@ -373,6 +382,7 @@ void Command(WORD id, WORD code) {
 }
 
 LRESULT Notify(NMHDR *header) {
+    if (FamilyNotify(header)) return 0;
     SubPage &sub = CurrentSubPage();
     if (IsTabChange(sub.page, header)) {
         ShowSubPage(true);

@@ -3,7 +3,9 @@
 // session buttons go through their seams. The machine, user and users roots of the test process are turned
 // onto scratch keys, so the page reads and writes nothing of the prefix's own there; Wine's classes root is
 // not reached by an override, so no test here changes a switch of that root.
+#include "app/ask.h"
 #include "app/helpers.h"
+#include "app/page_controls.h"
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "platform/processes.h"
@@ -15,6 +17,8 @@
 #include "support/launch_recorder.h"
 #include "support/predef_key_scope.h"
 #include "support/program_fixture.h"
+#include "tweaks/drivers.h"
+#include "tweaks/family_views.h"
 #include "tweaks/tweak_views.h"
 #include "tweaks/tweaks_page.h"
 #include "ui/text_ctrl.h"
@@ -112,13 +116,13 @@ TEST_F(TweaksPageTest, SubPagesAndTabsChooseTheViewApplyAndStatus) {
     const Row rows[] = {
         {"association fixes have no writer", 1, 1, TweakView::AssociationFix, 264, false},
         {"OneDrive", 1, 2, TweakView::OneDrive, 264, true},
-        {"owner", 2, 0, TweakView::Identity, 241, false},
+        {"owner: an editor Apply writes", 2, 0, TweakView::Identity, 241, true},
         {"shell", 3, 0, TweakView::Shell, 242, true},
         {"screen savers", 3, 2, TweakView::ScreenSavers, 242, false},
         {"autoplay", 4, 1, TweakView::Autorun, 246, true},
         {"start menu", 5, 0, TweakView::StartMenu, 248, true},
         {"printing policy", 6, 3, TweakView::PrintingPolicy, 249, true},
-        {"applets", 7, 0, TweakView::ControlPanel, 250, false},
+        {"applets: Apply writes the hidden ones", 7, 0, TweakView::ControlPanel, 250, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
@@ -204,6 +208,145 @@ TEST_F(TweaksPageTest, ApplyWritesOnlyWhatTheUserChanged) {
     Click(TweakView::Autorun, 2);
     Command(IDC_TWEAK_APPLY);
     EXPECT_EQ(Dword(user_->get(), kPolExp, L"NoDriveTypeAutoRun"), 0xFBu);
+}
+
+// The fonts and the maker's editor: Defaults and Apply write only the fonts whose size changed, each as a
+// whole record; a cancelled logo choice changes nothing; a long value nobody touched survives an Apply.
+TEST_F(TweaksPageTest, FontsAndEditorsWriteOnlyWhatTheUserChanged) {
+    Roots();
+    constexpr wchar_t kMetrics[] = L"Control Panel\\Desktop\\WindowMetrics";
+    constexpr wchar_t kOem[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\OEMInformation";
+    const auto record = [](LONG height, size_t size) {
+        LOGFONTW font{};
+        font.lfHeight = height;
+        font.lfWeight = 400;
+        std::vector<BYTE> bytes(size);
+        memcpy(bytes.data(), &font, std::min(size, sizeof(font)));
+        return bytes;
+    };
+    {
+        UniqueKey key = CreateRegKey(user_->get(), kMetrics, KEY_ALL_ACCESS);
+        const std::pair<const wchar_t *, std::vector<BYTE>> fonts[] = {{L"CaptionFont", record(-12, sizeof(LOGFONTW))},
+                                                                       {L"MenuFont", record(16, sizeof(LOGFONTW))},
+                                                                       {L"MessageFont", record(-10, sizeof(LOGFONTW))},
+                                                                       {L"SmCaptionFont", record(-12, 30)}};
+        for (const auto &[name, bytes] : fonts)
+            RegSetValueExW(key.get(), name, 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size()));
+        UniqueKey oem = CreateRegKey(machine_->get(), kOem, KEY_ALL_ACCESS);
+        const std::wstring longMaker(1100, L'm');
+        WriteRegText(oem.get(), L"Manufacturer", longMaker);
+        WriteRegText(oem.get(), L"Logo", L"C:\\nowhere\\logo.bmp");
+    }
+    Start(nullptr);
+    PageSwitch(TweaksPage);
+    nvtest::AskRecorder ask(IDYES);
+
+    Choose(1, 3); // font sizes
+    const auto position = [&](int row) {
+        return SendMessageW(Control(IDC_TWEAK_FONT_SLIDER_FIRST + row), TBM_GETPOS, 0, 0);
+    };
+    EXPECT_EQ(position(0), 3);
+    EXPECT_EQ(position(1), 18) << "a positive height shows the largest size";
+    EXPECT_EQ(position(2), 2);
+    EXPECT_FALSE(IsWindowEnabled(Control(IDC_TWEAK_FONT_SLIDER_FIRST + 3))) << "a short record is no font";
+    EXPECT_TRUE(IsWindowEnabled(Control(IDC_TWEAK_APPLY)));
+    Command(IDC_TWEAK_FONTS_DEFAULTS);
+    EXPECT_EQ(position(1), 3);
+    EXPECT_EQ(ItemText(window_, IDC_TWEAK_FONT_VALUE_FIRST + 1),
+              FormatText(LanguageText(L"TWEAK", 313), {FormatArg(9LL)}));
+    Command(IDC_TWEAK_APPLY);
+    const auto height = [&](const wchar_t *name) {
+        const std::optional<RegValue> value = Value(user_->get(), kMetrics, name);
+        LONG number = 0;
+        if (value && value->data.size() >= sizeof(number)) memcpy(&number, value->data.data(), sizeof(number));
+        return number;
+    };
+    EXPECT_EQ(height(L"MenuFont"), -12) << "the whole height field";
+    EXPECT_EQ(height(L"MessageFont"), -12);
+    EXPECT_EQ(Value(user_->get(), kMetrics, L"CaptionFont")->data, record(-12, sizeof(LOGFONTW)));
+    EXPECT_FALSE(Value(user_->get(), kMetrics, L"CaptionHeight")) << "an unchanged font writes no metrics";
+    ASSERT_TRUE(Value(user_->get(), kMetrics, L"MenuHeight"));
+    EXPECT_EQ(Value(user_->get(), kMetrics, L"SmCaptionFont")->data, record(-12, 30));
+
+    Choose(2, 2); // maker
+    const int logoBox = IDC_TWEAK_TEXT_EDIT_FIRST + 19 + 5;
+    EXPECT_EQ(ItemText(window_, logoBox), L"C:\\nowhere\\logo.bmp");
+    SetOpenFileHook([](OPENFILENAMEW &) { return false; });
+    Command(IDC_TWEAK_TEXT_BROWSE_FIRST + 12);
+    SetOpenFileHook({});
+    EXPECT_EQ(ItemText(window_, logoBox), L"C:\\nowhere\\logo.bmp") << "Cancel changes nothing";
+    EXPECT_TRUE(SendMessageW(Control(IDC_TWEAK_OEM_PICTURE), STM_GETIMAGE, IMAGE_BITMAP, 0)) << "the placeholder";
+    SetWindowTextW(Control(IDC_TWEAK_TEXT_EDIT_FIRST + 19 + 1), L"Model 7");
+    Command(IDC_TWEAK_APPLY);
+    const std::optional<RegValue> maker = Value(machine_->get(), kOem, L"Manufacturer");
+    ASSERT_TRUE(maker);
+    EXPECT_EQ(maker->data.size(), 1101u * sizeof(wchar_t)) << "a long value nobody touched is kept whole";
+    EXPECT_TRUE(Value(machine_->get(), kOem, L"Model"));
+    EXPECT_TRUE(Value(machine_->get(), kOem, L"Logo"));
+}
+
+// The driver list of a scratch INF folder: "older versions" selects by catalog, and removing a package
+// starts the system's tool through cmd with the package name quoted; a name cmd cannot be given safely is
+// refused. The applet list starts from both hidden stores, and Apply writes only the changed applet.
+TEST_F(TweaksPageTest, DriverPackagesAndAppletsGoThroughTheirSeams) {
+    Roots();
+    const std::wstring folder = nvtest::ScratchFolderOfTest(L"pageinf") + L"\\";
+    nvtest::WriteBytes(folder + L"oem1.inf",
+                       "[Version]\r\nClass=Net\r\nCatalogFile=a.cat\r\nDriverVer=1/1/2020,1.0.0.0\r\n");
+    nvtest::WriteBytes(folder + L"oem2.inf",
+                       "[Version]\r\nClass=Net\r\nCatalogFile=a.cat\r\nDriverVer=1/1/2021,2.0.0.0\r\n");
+    nvtest::WriteBytes(folder + L"oem%PATH%.inf", "[Version]\r\nClass=Odd\r\n");
+    CreateDirectoryW((folder + L"system").c_str(), nullptr);
+    nvtest::WriteBytes(folder + L"system\\desk.cpl", "MZ");
+    nvtest::WriteBytes(folder + L"system\\mouse.cpl", "MZ");
+    const AppletStores stores{folder + L"control.ini", HKEY_CURRENT_USER};
+    nvtest::WriteBytes(stores.controlIni, "[don't load]\r\nmouse.cpl=yes\r\n");
+    SetDriverPlaces(folder, stores, {folder + L"system"});
+    Start(nullptr);
+    PageSwitch(TweaksPage);
+    nvtest::AskRecorder ask(IDYES);
+    nvtest::LaunchRecorder launches;
+
+    Choose(4, 3); // drivers
+    HWND list = Control(IDC_TWEAK_DRIVERS_LIST);
+    ASSERT_TRUE(nvtest::PumpUntil([&] { return ListView_GetItemCount(list) == 3; }));
+    Command(IDC_TWEAK_DRIVERS_OLDER);
+    ASSERT_EQ(ListView_GetSelectedCount(list), 1u);
+    const int older = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+    wchar_t name[64] = L"";
+    ListView_GetItemText(list, older, 0, name, 64);
+    EXPECT_STREQ(name, L"oem1.inf");
+    Command(IDC_TWEAK_DRIVERS_REMOVE);
+    ASSERT_EQ(launches.launched.size(), 1u);
+    EXPECT_EQ(launches.launched[0].file, SystemProgramPath(L"cmd.exe"));
+    EXPECT_EQ(launches.launched[0].parameters, L"/T:97 /K " + SystemProgramPath(L"pnputil.exe") + L" -d \"oem1.inf\"");
+    for (int item = 0; item < ListView_GetItemCount(list); ++item) {
+        ListView_GetItemText(list, item, 0, name, 64);
+        ListView_SetItemState(list, item, wcscmp(name, L"oem%PATH%.inf") == 0 ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    }
+    const size_t asked = ask.asked.size();
+    Command(IDC_TWEAK_DRIVERS_REMOVE);
+    EXPECT_EQ(launches.launched.size(), 1u) << "a name with a percent sign never reaches cmd";
+    EXPECT_EQ(ask.asked.size(), asked + 1) << "and the user is told";
+
+    Choose(7, 0); // applets
+    HWND applets = Control(IDC_TWEAK_APPLETS_LIST);
+    ASSERT_TRUE(nvtest::PumpUntil([&] { return ListView_GetItemCount(applets) == 2; }));
+    for (int item = 0; item < 2; ++item) {
+        ListView_GetItemText(applets, item, 0, name, 64);
+        EXPECT_EQ(ListView_GetCheckState(applets, item) != FALSE, wcscmp(name, L"desk.cpl") == 0)
+            << "mouse.cpl is hidden";
+        if (wcscmp(name, L"desk.cpl") == 0) ListView_SetCheckState(applets, item, FALSE);
+    }
+    Command(IDC_TWEAK_APPLY);
+    wchar_t text[16] = L"";
+    GetPrivateProfileStringW(L"don't load", L"mouse.cpl", L"-", text, 16, stores.controlIni.c_str());
+    EXPECT_STREQ(text, L"yes") << "the applet hidden before stays hidden";
+    GetPrivateProfileStringW(L"don't load", L"desk.cpl", L"-", text, 16, stores.controlIni.c_str());
+    EXPECT_STREQ(text, L"yes");
+    EXPECT_EQ(Value(user_->get(), L"Control Panel\\don't load", L"desk.cpl")->data.size(), 6u);
+    SetDriverPlaces(InfFolder(), DefaultAppletStores(), AppletFolders());
+    nvtest::RemoveTree(folder.substr(0, folder.size() - 1));
 }
 
 // Keys that cannot be created: the switches are counted and named in the closing message.
