@@ -13,6 +13,7 @@
 #include "support/tree_fixture.h"
 #include "app/page_host.h"
 #include <commctrl.h>
+#include <algorithm>
 #include <functional>
 
 using namespace nv;
@@ -438,10 +439,11 @@ TEST_F(DuplicatesPageTest, SortsALargeListWithinGroupsAndRemovesTheSelectedRow) 
     }
     std::vector<std::wstring> shown = ListedPaths();
     shown.resize(4);
-    EXPECT_EQ(shown, firstWay > 0 ? std::vector<std::wstring>{root + L"\\d.txt", root + L"\\c.txt", root + L"\\b.txt",
-                                                              root + L"\\a.txt"}
-                                  : std::vector<std::wstring>{root + L"\\a.txt", root + L"\\b.txt", root + L"\\c.txt",
-                                                              root + L"\\d.txt"});
+    std::vector<std::wstring> sorted;
+    for (const wchar_t *name : {L"a.txt", L"b.txt", L"c.txt", L"d.txt"})
+        sorted.push_back(root + L"\\" + name);
+    if (firstWay > 0) std::reverse(sorted.begin(), sorted.end()); // the second click sorted the other way
+    EXPECT_EQ(shown, sorted);
 
     // The row the user selected goes, none other.
     const int selected = RowOf(root + L"\\b.txt");
