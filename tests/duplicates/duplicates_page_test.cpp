@@ -415,9 +415,10 @@ TEST_F(DuplicatesPageTest, SortsALargeListWithinGroupsAndRemovesTheSelectedRow) 
 
     // Sorted by name one way, then the other: every group shows its header then its files in that order.
     int firstWay = 0;
+    std::vector<std::wstring> paths;
     for (int click = 0; click < 2; ++click) {
         SortBy(IDC_DUP_RESULTS, 0);
-        const std::vector<std::wstring> paths = ItemPaths();
+        paths = ItemPaths();
         ASSERT_EQ(paths.size(), 125000u);
         int way = 0; // 1 ascending, -1 descending
         size_t group = 0;
@@ -437,8 +438,7 @@ TEST_F(DuplicatesPageTest, SortsALargeListWithinGroupsAndRemovesTheSelectedRow) 
         else
             EXPECT_EQ(way, -firstWay) << "the second click sorts the other way";
     }
-    std::vector<std::wstring> shown = ListedPaths();
-    shown.resize(4);
+    const std::vector<std::wstring> shown(paths.begin() + 1, paths.begin() + 5);
     std::vector<std::wstring> sorted;
     for (const wchar_t *name : {L"a.txt", L"b.txt", L"c.txt", L"d.txt"})
         sorted.push_back(root + L"\\" + name);
@@ -446,7 +446,7 @@ TEST_F(DuplicatesPageTest, SortsALargeListWithinGroupsAndRemovesTheSelectedRow) 
     EXPECT_EQ(shown, sorted);
 
     // The row the user selected goes, none other.
-    const int selected = RowOf(root + L"\\b.txt");
+    const int selected = static_cast<int>(std::find(paths.begin(), paths.end(), root + L"\\b.txt") - paths.begin());
     ListView_SetItemState(list, selected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     Command(IDC_DUP_REMOVE_SELECTED);
     ASSERT_TRUE(PumpUntil([] { return !dup::DupWorkerBusy(); }));
