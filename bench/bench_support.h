@@ -1,5 +1,5 @@
-// What the benchmark programs share: the median of several runs, the time of one piece of work, and the
-// program started in the benchmark's own process.
+// What the benchmark programs share: the median of several runs, the time of one piece of work, the
+// program started in the benchmark's own process, and its message loop while a page works.
 #pragma once
 #include "shell/startup.h"
 #include <windows.h>
@@ -35,6 +35,22 @@ inline bool StartProgram(const std::wstring &programFolder) {
     if (nv::StartNorvane(GetModuleHandleW(nullptr), SW_SHOWNORMAL, options)) return true;
     std::fprintf(stderr, "the program did not start\n");
     return false;
+}
+
+// Runs the message loop while `busy` holds; `longestMs` grows to the longest time one message took to
+// handle: the longest the window did not answer.
+template <typename Busy> void PumpWhile(Busy &&busy, double &longestMs) {
+    while (busy()) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            const auto start = std::chrono::steady_clock::now();
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+            longestMs = std::max(
+                longestMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        if (busy()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
 }
 
 } // namespace nvbench

@@ -3,11 +3,14 @@
 // any search under this platform: a bare walk that then opens every file sharing a size once and reads it
 // to the end. Several runs each, interleaved, medians printed. The engine's groups are written to a file
 // (one path relative to the tree per line, groups apart by an empty line, sorted) for comparison with the
-// host's duplicate finders.
+// host's duplicate finders. Last, the page takes 100,000 rows in 25,000 groups from a search that only
+// hands them over: the longest the window went without answering, while the real searches and while those
+// rows arrived, is printed too.
 //   dup_search_bench FOLDER GROUPFILE [RUNS]
 #include "bench_support.h"
 #include "app/page_host.h"
 #include "app/ask.h"
+#include "shell/pages.h"
 #include "shell/startup.h"
 #include "duplicates/duplicates_page_parts.h"
 #include "duplicates/duplicates_search.h"
@@ -77,17 +80,26 @@ size_t EngineSearch(const std::wstring &root) {
 }
 
 // Search pressed on the page; done when the worker's last message has been handled.
-size_t PageSearch() {
+size_t PageSearch(double &longestMessageMs) {
     SendMessageW(nv::Host().mainWindow, WM_COMMAND, MAKEWPARAM(IDC_DUP_SEARCH, BN_CLICKED), 0);
-    while (nv::dup::DupWorkerBusy()) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (nv::dup::DupWorkerBusy()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
+    nvbench::PumpWhile([] { return nv::dup::DupWorkerBusy(); }, longestMessageMs);
     return nv::dup::ResultRowCount();
+}
+
+// A search that finds 100,000 rows in 25,000 groups without looking.
+nv::dup::DuplicateSearchTotals FixtureSearch(const nv::dup::DuplicateSearchRequest &, nv::ScanState &,
+                                             const nv::dup::DuplicateSearchSink &,
+                                             std::vector<nv::dup::DuplicateGroup> &groups) {
+    nv::dup::DuplicateSearchTotals totals;
+    for (int group = 0; group < 25000; ++group) {
+        groups.push_back({std::to_wstring(group), {}});
+        for (int member = 0; member < 4; ++member)
+            groups.back().members.push_back({L"D:\\fixture\\folder" + std::to_wstring(group),
+                                             L"file" + std::to_wstring(member) + L".bin", 4096 + 16ull * group});
+    }
+    totals.groups = groups.size();
+    totals.groupedFiles = totals.candidates = totals.items = 100000;
+    return totals;
 }
 
 // A program folder beside the tree: the distribution's language file and the tree as the one ticked folder.
@@ -145,18 +157,24 @@ int wmain(int argc, wchar_t **argv) {
 
     std::vector<double> engine, limit, page, identity;
     size_t grouped = 0, opened = 0, pageRows = 0;
+    double longestMessageMs = 0, fixtureLongestMessageMs = 0;
     BareOpenAndRead(root); // warm the caches once
     for (int run = 0; run < runs; ++run) {
         limit.push_back(Time([&] { return BareOpenAndRead(root); }, opened));
         identity.push_back(Time([&] { return BareOpenAndRead(root, true); }, opened));
         engine.push_back(Time([&] { return EngineSearch(root); }, grouped));
-        page.push_back(Time([&] { return PageSearch(); }, pageRows));
+        page.push_back(Time([&] { return PageSearch(longestMessageMs); }, pageRows));
     }
+    nv::dup::SetSearchRunner(FixtureSearch);
+    const size_t fixtureRows = PageSearch(fixtureLongestMessageMs);
+    nv::dup::SetSearchRunner({});
     WriteGroups(root, argv[2]);
     std::printf("groups %zu grouped_files %zu page_rows %zu limit_opened %zu runs %d\n", g_groups.size(), grouped,
                 pageRows, opened, runs);
     std::printf("limit_with_identity_ms %.1f\n", Median(identity));
     std::printf("limit_ms %.1f\nengine_ms %.1f\npage_ms %.1f\n", Median(limit), Median(engine), Median(page));
+    std::printf("page_longest_message_ms %.1f\nfixture_rows %zu fixture_longest_message_ms %.1f\n", longestMessageMs,
+                fixtureRows, fixtureLongestMessageMs);
     std::printf("engine/limit %.2f\npage/limit %.2f\n", Median(engine) / Median(limit), Median(page) / Median(limit));
     DestroyWindow(nv::Host().mainWindow);
     return pageRows == grouped ? 0 : 3;

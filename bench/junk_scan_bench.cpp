@@ -1,10 +1,13 @@
 // Junk-scan benchmark: the engine's drive step against a plain breadth-first FindFirstFileExW walk of the
 // same tree (the enumeration limit), against the safe walker alone, and the whole scan through the Junk Files
 // page (the program started in this process, Scan pressed, the results list filled from the worker's
-// messages), several runs each, interleaved, medians printed.
+// messages), several runs each, interleaved, medians printed. Last, the page takes 100,000 rows in the
+// engine's batches from a scan that only hands them over: the longest the window went without answering,
+// while the real scans and while those rows arrived, is printed too.
 //   junk_scan_bench FOLDER [RUNS]
 #include "bench_support.h"
 #include "app/page_host.h"
+#include "shell/pages.h"
 #include "shell/startup.h"
 #include "junkfiles/junk_scan.h"
 #include "junkfiles/junk_scan_page.h"
@@ -95,17 +98,28 @@ size_t EngineOnThread(const std::wstring &root) {
 }
 
 // Scan pressed on the page; done when the worker's last message has been handled.
-size_t PageScan() {
+size_t PageScan(double &longestMessageMs) {
     SendMessageW(nv::Host().mainWindow, WM_COMMAND, MAKEWPARAM(IDC_JUNK_SCAN, BN_CLICKED), 0);
-    while (nv::junk::ScanPageBusy()) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (nv::junk::ScanPageBusy()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
+    nvbench::PumpWhile([] { return nv::junk::ScanPageBusy(); }, longestMessageMs);
     return nv::junk::ResultRows().size();
+}
+
+// A scan that hands over 100,000 rows in batches of 256, with a status text for each batch.
+nv::JunkScanTotals FixtureScan(const nv::JunkScanRequest &, nv::ScanState &, const nv::JunkScanSink &sink) {
+    nv::JunkScanTotals totals;
+    std::vector<nv::ResultRow> batch;
+    for (int row = 0; row < 100000; ++row) {
+        const std::wstring path =
+            L"D:\\fixture\\folder" + std::to_wstring(row / 20) + L"\\file" + std::to_wstring(row) + L".tmp";
+        batch.push_back({L"*.tmp", path, false, false, 1000ull + row, {}});
+        if (batch.size() == 256 || row == 99999) {
+            if (sink.status) sink.status(path);
+            sink.rows(std::move(batch));
+            batch.clear();
+        }
+    }
+    totals.rows = 100000;
+    return totals;
 }
 
 using nvbench::Median;
@@ -132,15 +146,20 @@ int wmain(int argc, wchar_t **argv) {
 
     std::vector<double> engine, walk, safeWalk, page, engineThread;
     size_t rows = 0, files = 0, safeFiles = 0, pageRows = 0, threadRows = 0;
+    double longestMessageMs = 0, fixtureLongestMessageMs = 0;
     EngineScan(root); // warm the caches once
     for (int run = 0; run < runs; ++run) {
         walk.push_back(Time([&] { return PlainWalk(root); }, files));
         engine.push_back(Time([&] { return EngineScan(root); }, rows));
-        page.push_back(Time([&] { return PageScan(); }, pageRows));
+        page.push_back(Time([&] { return PageScan(longestMessageMs); }, pageRows));
         engineThread.push_back(Time([&] { return EngineOnThread(root); }, threadRows));
         safeWalk.push_back(Time([&] { return SafeWalk(root); }, safeFiles));
     }
+    nv::junk::SetScanRunner(FixtureScan);
+    const size_t fixtureRows = PageScan(fixtureLongestMessageMs);
     std::printf("files %zu rows %zu page_rows %zu runs %d\n", files, rows, pageRows, runs);
+    std::printf("page_longest_message_ms %.1f\nfixture_rows %zu fixture_longest_message_ms %.1f\n", longestMessageMs,
+                fixtureRows, fixtureLongestMessageMs);
     std::printf("engine_thread_ms %.1f\n", Median(engineThread));
     std::printf("walk_ms %.1f\nsafe_walk_ms %.1f\nengine_ms %.1f\npage_ms %.1f\n", Median(walk), Median(safeWalk),
                 Median(engine), Median(page));

@@ -2,6 +2,24 @@
 
 namespace nv {
 
+namespace {
+
+constexpr wchar_t kRowOrderProperty[] = L"NorvaneRowOrder";
+
+const std::vector<LPARAM> *VirtualRowOrder(HWND list) {
+    return list ? static_cast<const std::vector<LPARAM> *>(GetPropW(list, kRowOrderProperty)) : nullptr;
+}
+
+} // namespace
+
+void SetVirtualRowOrder(HWND list, const std::vector<LPARAM> *keys) {
+    if (!list) return;
+    if (keys)
+        SetPropW(list, kRowOrderProperty, const_cast<std::vector<LPARAM> *>(keys));
+    else
+        RemovePropW(list, kRowOrderProperty);
+}
+
 int AppendKeyedItem(HWND list, LVITEMW item, LPARAM key) {
     if (!list) return -1;
     item.mask |= LVIF_PARAM;
@@ -13,6 +31,10 @@ int AppendKeyedItem(HWND list, LVITEMW item, LPARAM key) {
 
 std::optional<LPARAM> ItemKey(HWND list, int item) {
     if (!list || item < 0) return std::nullopt;
+    if (const std::vector<LPARAM> *order = VirtualRowOrder(list)) {
+        if (static_cast<size_t>(item) >= order->size() || (*order)[item] < 0) return std::nullopt;
+        return (*order)[item];
+    }
     LVITEMW query{};
     query.mask = LVIF_PARAM;
     query.iItem = item;
@@ -35,6 +57,12 @@ void DeleteKeyedItem(HWND list, LPARAM key) {
 
 int ItemOfKey(HWND list, LPARAM key) {
     if (!list) return -1;
+    if (const std::vector<LPARAM> *order = VirtualRowOrder(list)) {
+        if (key < 0) return -1;
+        for (size_t item = 0; item < order->size(); ++item)
+            if ((*order)[item] == key) return static_cast<int>(item);
+        return -1;
+    }
     LVFINDINFOW find{};
     find.flags = LVFI_PARAM;
     find.lParam = key;

@@ -9,6 +9,11 @@
 
 namespace nv {
 
+// A virtual list (LVS_OWNERDATA) holds no keys of its own: its page keeps, item by item, the key of the
+// row each item shows (a negative key for an item that shows no row, such as a group header) and hands
+// that order here once, for as long as the list lives. The helpers below then answer through it.
+void SetVirtualRowOrder(HWND list, const std::vector<LPARAM> *keys);
+
 // Appends an item (what `item` sets: text, image, group ...) carrying `key`; its place, or -1.
 int AppendKeyedItem(HWND list, LVITEMW item, LPARAM key);
 // The key of the item at a place; nothing when there is no such item.

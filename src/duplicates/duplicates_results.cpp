@@ -2,6 +2,9 @@
 // and hands over the groups at its end, and the removal of ticked or selected files, which reports what
 // became of every file. The workers reach the page only through messages posted to the results list, so
 // the user-interface thread never waits for a worker.
+// The list is a virtual list over the page's own rows: each group shows as a header row (bold, shaded,
+// without a check box) followed by its files; the page keeps the ticks and the order of the rows, and a
+// column click sorts the files within their groups.
 #include "app/page_controls.h"
 #include "app/page_host.h"
 #include "app/ask.h"
@@ -10,11 +13,13 @@
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "app/workers.h"
+#include "ui/list_sort.h"
 #include "duplicates/duplicates_page_parts.h"
 #include "platform/files.h"
 #include "res/resource.h"
 #include <commctrl.h>
 #include <shellapi.h>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <thread>
@@ -44,11 +49,16 @@ struct SearchOutcome {
 struct Row {
     size_t group;
     DuplicateFile file;
+    bool ticked = false;
+    int icon = -1; // found when the row is first shown
 };
 
 struct ResultsState {
-    std::vector<Row> rows; // by row id (the list item's lParam); removed rows stay here, unlisted
-    std::vector<std::wstring> headers;
+    std::vector<Row> rows;             // by row key; removed rows stay here, unlisted
+    std::vector<std::wstring> headers; // of each group: its checksum
+    // What each item of the list shows: the key of a file row, or HeaderKey(group) for a group's header.
+    std::vector<LPARAM> order;
+    size_t listed = 0; // file rows in the list
     unsigned run = 0;
     bool busy = false;
     size_t notRemoved = 0;
@@ -61,6 +71,14 @@ SearchRunner g_runner;
 
 HWND List() {
     return DupControl(IDC_DUP_RESULTS);
+}
+
+LPARAM HeaderKey(size_t group) {
+    return -1 - static_cast<LPARAM>(group);
+}
+
+size_t GroupOfHeader(LPARAM key) {
+    return static_cast<size_t>(-1 - key);
 }
 
 // What must reach the page (the end of a run, the outcomes of a removal) waits for room in a full queue for
@@ -154,45 +172,47 @@ std::wstring ListedText() {
     return FormatText(LanguageText(L"DUP", 58), {static_cast<long long>(ResultRowCount())});
 }
 
+// Lists the file rows of each group (keys, in the order to show) under the group's header; a group left
+// without rows goes with its header.
+void ListGroups(const std::vector<std::vector<LPARAM>> &ofGroup) {
+    g.order.clear();
+    g.listed = 0;
+    for (size_t group = 0; group < ofGroup.size(); ++group) {
+        if (ofGroup[group].empty()) continue;
+        g.order.push_back(HeaderKey(group));
+        g.order.insert(g.order.end(), ofGroup[group].begin(), ofGroup[group].end());
+        g.listed += ofGroup[group].size();
+    }
+    HWND list = List();
+    ListView_SetItemCountEx(list, static_cast<int>(g.order.size()), LVSICF_NOSCROLL);
+    InvalidateRect(list, nullptr, FALSE);
+}
+
+// The file rows of each group, in the order the list shows them.
+std::vector<std::vector<LPARAM>> ListedGroups() {
+    std::vector<std::vector<LPARAM>> ofGroup(g.headers.size());
+    for (LPARAM key : g.order)
+        if (key >= 0) ofGroup[g.rows[static_cast<size_t>(key)].group].push_back(key);
+    return ofGroup;
+}
+
 void ClearResults() {
-    ListView_DeleteAllItems(List());
-    ListView_RemoveAllGroups(List());
+    ListView_SetItemState(List(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     g.rows.clear();
     g.headers.clear();
+    ListGroups({});
 }
 
 void FillResults(std::vector<DuplicateGroup> &groups) {
-    HWND list = List();
-    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    int item = 0;
+    std::vector<std::vector<LPARAM>> ofGroup(groups.size());
     for (size_t group = 0; group < groups.size(); ++group) {
-        g.headers.push_back(groups[group].checksum);
-        LVGROUP header{sizeof(header)};
-        header.mask = LVGF_HEADER | LVGF_GROUPID;
-        header.pszHeader = g.headers.back().data();
-        header.iGroupId = static_cast<int>(group);
-        ListView_InsertGroup(list, -1, &header);
+        g.headers.push_back(std::move(groups[group].checksum));
         for (DuplicateFile &file : groups[group].members) {
+            ofGroup[group].push_back(static_cast<LPARAM>(g.rows.size()));
             g.rows.push_back({group, std::move(file)});
-            const Row &row = g.rows.back();
-            std::wstring name = row.file.name;
-            LVITEMW entry{LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE | LVIF_GROUPID};
-            entry.iItem = item++;
-            entry.pszText = name.data();
-            entry.lParam = static_cast<LPARAM>(g.rows.size() - 1);
-            entry.iImage = IconOf(row.file.name);
-            entry.iGroupId = static_cast<int>(group);
-            const int at = ListView_InsertItem(list, &entry);
-            if (at < 0) continue;
-            std::wstring texts[] = {FormatSize(row.file.size),
-                                    ListDateText(row.file.lastWriteTime, ListDate::YearFirst), row.file.folder,
-                                    row.file.Path()};
-            for (int c = 0; c < 4; ++c)
-                ListView_SetItemText(list, at, c + 1, texts[c].data());
         }
     }
-    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list, nullptr, TRUE);
+    ListGroups(ofGroup);
 }
 
 void ResetBars() {
@@ -252,15 +272,22 @@ void OnSearchEnd(SearchOutcome *outcome) {
 }
 
 void OnRemoved(const std::vector<std::pair<size_t, DuplicateRemoval>> &outcomes) {
-    HWND list = List();
+    std::vector<bool> gone(g.rows.size());
+    bool any = false;
     for (const auto &[id, outcome] : outcomes) {
         if (outcome != DuplicateRemoval::Removed && outcome != DuplicateRemoval::AlreadyGone) {
             ++g.notRemoved;
             continue;
         }
-        const int item = ItemOfKey(list, static_cast<LPARAM>(id));
-        if (item >= 0) ListView_DeleteItem(list, item);
+        if (id < gone.size()) gone[id] = any = true;
     }
+    if (!any) return;
+    std::vector<std::vector<LPARAM>> ofGroup = ListedGroups();
+    for (std::vector<LPARAM> &keys : ofGroup)
+        std::erase_if(keys, [&](LPARAM key) { return gone[static_cast<size_t>(key)]; });
+    // Items have moved: the list's own selection would point at other rows.
+    ListView_SetItemState(List(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListGroups(ofGroup);
 }
 
 void OnRemoveEnd() {
@@ -273,7 +300,39 @@ void OnRemoveEnd() {
             LanguageText(L"DUP", 51), MB_OK | MB_ICONWARNING);
 }
 
+// Ticks live in the rows: a tick set on an item (-1: on every item) goes to the file row it shows.
+void SetTicks(HWND list, int item, bool ticked) {
+    if (item < 0) {
+        for (Row &row : g.rows)
+            row.ticked = ticked;
+        InvalidateRect(list, nullptr, FALSE);
+        return;
+    }
+    if (static_cast<size_t>(item) >= g.order.size() || g.order[item] < 0) return;
+    g.rows[static_cast<size_t>(g.order[item])].ticked = ticked;
+    ListView_RedrawItems(list, item, item);
+}
+
+void ToggleTick(HWND list, int item) {
+    if (item >= 0 && static_cast<size_t>(item) < g.order.size() && g.order[item] >= 0)
+        SetTicks(list, item, !g.rows[static_cast<size_t>(g.order[item])].ticked);
+}
+
+// A check box change asked of the list (LVM_SETITEMSTATE with a state image) is kept by the page; the rest
+// of the change goes to the list.
+LRESULT SetItemState(HWND list, WPARAM wParam, LPARAM lParam) {
+    LVITEMW change = *reinterpret_cast<const LVITEMW *>(lParam);
+    const UINT image = (change.state & change.stateMask & LVIS_STATEIMAGEMASK) >> 12;
+    if (image == 1 || image == 2) SetTicks(list, static_cast<int>(wParam), image == 2);
+    change.stateMask &= ~LVIS_STATEIMAGEMASK;
+    if (!change.stateMask) return TRUE;
+    return DefSubclassProc(list, LVM_SETITEMSTATE, wParam, reinterpret_cast<LPARAM>(&change));
+}
+
 LRESULT CALLBACK ResultsProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message == LVM_SETITEMSTATE && lParam &&
+        (reinterpret_cast<const LVITEMW *>(lParam)->stateMask & LVIS_STATEIMAGEMASK))
+        return SetItemState(list, wParam, lParam);
     if (message < kStepMessage || message > kRemoveEndMessage) return DefSubclassProc(list, message, wParam, lParam);
     const bool current = wParam == g.run;
     try {
@@ -316,14 +375,91 @@ int SelectedItem() {
     return ListView_GetNextItem(List(), -1, LVNI_SELECTED);
 }
 
-const Row *RowOfItem(int item) {
-    return KeyedRow(List(), g.rows, item);
-}
-
-// The selected row, or the first when none is selected (the Menu button's entries).
+// The selected file row, or the first when nothing is selected (the Menu button's entries); a group's
+// header stands for no file.
 const Row *ChosenRow(bool firstWhenNone) {
     const int item = SelectedItem();
-    return RowOfItem(item < 0 && firstWhenNone ? 0 : item);
+    if (item >= 0 || !firstWhenNone) return KeyedRow(List(), g.rows, item);
+    for (LPARAM key : g.order)
+        if (key >= 0) return &g.rows[static_cast<size_t>(key)];
+    return nullptr;
+}
+
+std::wstring CellText(const Row &row, int column) {
+    switch (column) {
+    case 0: return row.file.name;
+    case 1: return FormatSize(row.file.size);
+    case 2: return ListDateText(row.file.lastWriteTime, ListDate::YearFirst);
+    case 3: return row.file.folder;
+    default: return row.file.Path();
+    }
+}
+
+void FillDisplayInfo(NMLVDISPINFOW *info) {
+    LVITEMW &item = info->item;
+    if (item.iItem < 0 || static_cast<size_t>(item.iItem) >= g.order.size()) return;
+    const LPARAM key = g.order[item.iItem];
+    Row *row = key >= 0 ? &g.rows[static_cast<size_t>(key)] : nullptr;
+    if (item.mask & LVIF_STATE) {
+        // State image 0 draws no check box: a header has none.
+        item.state = (item.state & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(row ? (row->ticked ? 2 : 1) : 0);
+        item.stateMask |= LVIS_STATEIMAGEMASK;
+    }
+    if (item.mask & LVIF_IMAGE) {
+        if (row && row->icon < 0) row->icon = IconOf(row->file.name);
+        item.iImage = row ? row->icon : I_IMAGENONE;
+    }
+    if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
+    if (row)
+        lstrcpynW(item.pszText, CellText(*row, item.iSubItem).c_str(), item.cchTextMax);
+    else
+        lstrcpynW(item.pszText, item.iSubItem == 0 ? g.headers[GroupOfHeader(key)].c_str() : L"", item.cchTextMax);
+}
+
+// A header row is drawn in bold on a shaded background.
+LRESULT CustomDraw(NMLVCUSTOMDRAW *draw) {
+    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+    if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+    const size_t item = static_cast<size_t>(draw->nmcd.dwItemSpec);
+    if (item >= g.order.size() || g.order[item] >= 0) return CDRF_DODEFAULT;
+    if (Host().boldFont) SelectObject(draw->nmcd.hdc, Host().boldFont);
+    draw->clrText = GetSysColor(COLOR_WINDOWTEXT);
+    draw->clrTextBk = GetSysColor(COLOR_BTNFACE);
+    return CDRF_NEWFONT;
+}
+
+// A column click sorts the files within their groups; the groups keep their places, the selected row stays
+// selected. Never while a worker uses the rows.
+void SortRows(int column) {
+    const bool descending = TakeSortDirectionDescending();
+    if (g.busy || g.listed < 2) return;
+    HWND list = List();
+    const std::optional<LPARAM> selected = ItemKey(list, SelectedItem());
+    std::vector<LPARAM> keys;
+    std::vector<std::wstring> texts;
+    keys.reserve(g.listed);
+    texts.reserve(g.listed);
+    for (LPARAM key : g.order)
+        if (key >= 0) {
+            keys.push_back(key);
+            texts.push_back(CellText(g.rows[static_cast<size_t>(key)], column));
+        }
+    std::vector<std::vector<LPARAM>> ofGroup(g.headers.size());
+    for (size_t i : SortedRowOrder(texts, descending))
+        ofGroup[g.rows[static_cast<size_t>(keys[i])].group].push_back(keys[i]);
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListGroups(ofGroup);
+    if (const int item = selected ? ItemOfKey(list, *selected) : -1; item >= 0) {
+        ListView_SetItemState(list, item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_EnsureVisible(list, item, FALSE);
+    }
+}
+
+// A click on a file row's check box, or the space bar on a selected file row, flips its tick.
+void OnClick(HWND list, const NMITEMACTIVATE *click) {
+    LVHITTESTINFO hit{};
+    hit.pt = click->ptAction;
+    if (ListView_HitTest(list, &hit) >= 0 && (hit.flags & LVHT_ONITEMSTATEICON)) ToggleTick(list, hit.iItem);
 }
 
 } // namespace
@@ -332,12 +468,15 @@ void CreateResults() {
     const PageHost &app = Host();
     g = ResultsState{};
     HWND list = CreateWindowExW(
-        0, WC_LISTVIEWW, L"", WS_CHILD | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL, 0, 0,
-        0, 0, app.mainWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_DUP_RESULTS)), app.instance, nullptr);
+        0, WC_LISTVIEWW, L"",
+        WS_CHILD | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | LVS_OWNERDATA, 0, 0, 0, 0,
+        app.mainWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_DUP_RESULTS)), app.instance, nullptr);
     if (!list) return;
     SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(app.normalFont), FALSE);
     ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-    ListView_EnableGroupView(list, TRUE);
+    // The check boxes show the rows' ticks, asked for when an item is drawn.
+    ListView_SetCallbackMask(list, LVIS_STATEIMAGEMASK);
+    SetVirtualRowOrder(list, &g.order);
     const struct {
         int key, width, format;
     } columns[] = {{26, 150, LVCFMT_LEFT},
@@ -393,18 +532,17 @@ void StopSearch() {
 void RemoveResults(bool ticked) {
     HWND list = List();
     if (g.busy || SearchState().load() != ScanStates::Idle) return;
-    const int count = ListView_GetItemCount(list);
+    const std::vector<LPARAM> selected = PickedKeys(list, RowPick::Selected);
     std::vector<size_t> rowGroups;
     std::vector<bool> chosen;
     RemovalJob job;
     std::wstring firstName;
     std::map<size_t, std::vector<DuplicateFile>> staying; // group: its rows that are not chosen
     std::vector<size_t> jobGroups;                        // the group of each chosen file
-    for (int item = 0; item < count; ++item) {
-        const Row *row = RowOfItem(item);
-        if (!row) continue;
-        const bool take = ticked ? ListView_GetCheckState(list, item) != FALSE
-                                 : (ListView_GetItemState(list, item, LVIS_SELECTED) & LVIS_SELECTED) != 0;
+    for (LPARAM key : g.order) {
+        if (key < 0) continue;
+        const Row *row = &g.rows[static_cast<size_t>(key)];
+        const bool take = ticked ? row->ticked : std::find(selected.begin(), selected.end(), key) != selected.end();
         rowGroups.push_back(row->group);
         chosen.push_back(take);
         if (!take) {
@@ -412,7 +550,7 @@ void RemoveResults(bool ticked) {
             continue;
         }
         jobGroups.push_back(row->group);
-        job.ids.push_back(static_cast<size_t>(ItemKey(list, item).value_or(0)));
+        job.ids.push_back(static_cast<size_t>(key));
         job.files.push_back(row->file);
         if (firstName.empty()) firstName = row->file.name;
     }
@@ -450,7 +588,7 @@ void RemoveResults(bool ticked) {
 }
 
 void ShowResultsMenu(POINT screen, bool contextMenu) {
-    if (contextMenu && SelectedItem() < 0) return;
+    if (contextMenu && !ChosenRow(false)) return;
     if (!contextMenu && !ResultRowCount()) return;
     // The list's own menu and the Menu button's offer the same actions under texts of their own.
     std::vector<MenuEntry> entries{{IDM_DUP_PROPERTIES, L"DUP", contextMenu ? 0 : 10},
@@ -478,14 +616,25 @@ bool ResultsCommand(WORD id) {
 
 bool ResultsNotify(NMHDR *header, LRESULT &result) {
     if (header->idFrom != IDC_DUP_RESULTS) return false;
-    if (header->code == LVN_ITEMACTIVATE) ResultsCommand(IDM_DUP_OPEN);
     result = 0;
+    switch (header->code) {
+    case LVN_GETDISPINFOW: FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW *>(header)); break;
+    case NM_CUSTOMDRAW: result = CustomDraw(reinterpret_cast<NMLVCUSTOMDRAW *>(header)); break;
+    case NM_CLICK: OnClick(header->hwndFrom, reinterpret_cast<NMITEMACTIVATE *>(header)); break;
+    case LVN_KEYDOWN:
+        if (reinterpret_cast<NMLVKEYDOWN *>(header)->wVKey == VK_SPACE) ToggleTick(header->hwndFrom, SelectedItem());
+        break;
+    case LVN_COLUMNCLICK: SortRows(reinterpret_cast<NMLISTVIEW *>(header)->iSubItem); break;
+    case LVN_ITEMACTIVATE:
+        if (ChosenRow(false)) ResultsCommand(IDM_DUP_OPEN);
+        break;
+    default: break;
+    }
     return true;
 }
 
 size_t ResultRowCount() {
-    HWND list = List();
-    return list ? static_cast<size_t>(ListView_GetItemCount(list)) : 0;
+    return g.listed;
 }
 
 bool DupWorkerBusy() {

@@ -163,16 +163,27 @@ ULONGLONG TotalBytes() {
     return total;
 }
 
+// The list shows every row taken so far and follows the last one.
+void ShowRowCount(HWND list) {
+    if (ListView_GetItemCount(list) == static_cast<int>(g.rows.size())) return;
+    ListView_SetItemCountEx(list, static_cast<int>(g.rows.size()), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    ListView_EnsureVisible(list, static_cast<int>(g.rows.size()) - 1, FALSE);
+}
+
 void OnRows(HWND list, std::vector<ResultRow> &rows) {
     for (ResultRow &row : rows) {
         g.rows.push_back(std::move(row));
         g.ids.push_back(g.nextId++);
     }
-    ListView_SetItemCountEx(list, static_cast<int>(g.rows.size()), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
-    ListView_EnsureVisible(list, static_cast<int>(g.rows.size()) - 1, FALSE);
+    // While further rows wait in the queue the list is left alone: it grows and scrolls once for all of
+    // them, when the last batch has been taken.
+    MSG waiting;
+    if (PeekMessageW(&waiting, list, kRowsMessage, kRowsMessage, PM_NOREMOVE)) return;
+    ShowRowCount(list);
 }
 
 void OnScanEnd(HWND list, const JunkScanTotals *totals) {
+    ShowRowCount(list);
     g.busy = false;
     ShowScanProgress(false);
     const bool stopped = totals && totals->stopped;

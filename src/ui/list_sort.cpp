@@ -117,8 +117,13 @@ std::vector<size_t> SortedRowOrder(const std::vector<std::wstring> &texts, bool 
     std::vector<size_t> order(texts.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
+    // Each text's key is made once, not at every comparison.
+    std::vector<std::wstring> keys;
+    keys.reserve(texts.size());
+    for (const std::wstring &text : texts)
+        keys.push_back(SortKey(text));
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const int result = CompareSortTexts(texts[a], texts[b]);
+        const int result = lstrcmpiW(keys[a].c_str(), keys[b].c_str());
         return descending ? result > 0 : result < 0;
     });
     return order;

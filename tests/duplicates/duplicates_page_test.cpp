@@ -1,7 +1,7 @@
 // The Duplicate finder page driven like a user would, with the whole program in the test process: the
-// folder list and its tick persistence, bad folder rows, a search that fills the grouped list, Stop, and
+// folder list and its tick persistence, bad folder rows, a search that fills the grouped list, Stop,
 // removal of ticked and selected rows with the question before every copy of a file goes and an honest
-// count of what could not be removed.
+// count of what could not be removed, ticks on file rows only, and a large list sorted within its groups.
 #include "shell/shell_state.h"
 #include "app/ask.h"
 #include "shell/pages.h"
@@ -13,6 +13,7 @@
 #include "support/tree_fixture.h"
 #include "app/page_host.h"
 #include <commctrl.h>
+#include <algorithm>
 #include <functional>
 
 using namespace nv;
@@ -61,21 +62,45 @@ protected:
         Command(IDC_DUP_SEARCH);
         ASSERT_TRUE(PumpUntil([] { return !dup::DupWorkerBusy(); }));
     }
-    std::vector<std::wstring> ListedPaths() {
+    // The path column of every item: empty on a group's header.
+    std::vector<std::wstring> ItemPaths() {
         std::vector<std::wstring> paths;
         HWND list = Control(IDC_DUP_RESULTS);
         wchar_t text[1100];
         for (int i = 0, n = ListView_GetItemCount(list); i < n; ++i) {
+            text[0] = 0;
             ListView_GetItemText(list, i, 4, text, 1100);
             paths.push_back(text);
         }
         return paths;
     }
+    // The listed files (the group headers are items too, without a path).
+    std::vector<std::wstring> ListedPaths() {
+        std::vector<std::wstring> paths = ItemPaths();
+        std::erase_if(paths, [](const std::wstring &path) { return path.empty(); });
+        return paths;
+    }
     int RowOf(const std::wstring &path) {
-        const std::vector<std::wstring> paths = ListedPaths();
+        const std::vector<std::wstring> paths = ItemPaths();
         for (size_t i = 0; i < paths.size(); ++i)
             if (paths[i] == path) return static_cast<int>(i);
         return -1;
+    }
+    // A search that finds these groups (checksum, then the files' folder and names) without looking.
+    void FeedGroups(std::vector<dup::DuplicateGroup> fed) {
+        dup::SetSearchRunner([fed](const dup::DuplicateSearchRequest &, ScanState &, const dup::DuplicateSearchSink &,
+                                   std::vector<dup::DuplicateGroup> &groups) {
+            groups = fed;
+            dup::DuplicateSearchTotals totals;
+            totals.groups = groups.size();
+            for (const dup::DuplicateGroup &group : groups)
+                totals.groupedFiles += group.members.size();
+            totals.candidates = totals.items = totals.groupedFiles;
+            return totals;
+        });
+    }
+    static int StateImage(HWND list, int item) {
+        return static_cast<int>(ListView_GetItemState(list, item, LVIS_STATEIMAGEMASK) >> 12);
     }
     // The main window's header click on a list of the page (it sorts any list by the clicked column).
     void SortBy(int id, int column) {
@@ -288,6 +313,149 @@ TEST_F(DuplicatesPageTest, AfterASortTheRowsShownAreRemoved) {
                 EXPECT_EQ(RowOf(root + L"\\" + name) >= 0, !gone) << label << ": " << Utf8(name);
             }
         }
+}
+
+// Headers carry no check box and take no tick; a file row's tick is set, cleared and flipped by every way
+// the user (or the program) has, and stays with the file.
+TEST_F(DuplicatesPageTest, TicksBelongToFileRowsOnly) {
+    const std::wstring root = nvtest::ScratchFolderOfTest(L"dup_page_ticks");
+    StartWith({L"1" + root});
+    FeedGroups({{L"AAAA", {{root, L"a1"}, {root, L"a2"}}}, {L"BBBB", {{root, L"b1"}, {root, L"b2"}}}});
+    SearchAndWait();
+    HWND list = Control(IDC_DUP_RESULTS);
+    ASSERT_EQ(ListView_GetItemCount(list), 6);
+    const int a2 = RowOf(root + L"\\a2"), b1 = RowOf(root + L"\\b1");
+    ASSERT_EQ(a2, 2);
+    ASSERT_EQ(b1, 4);
+    // The header rows show their group's checksum and no check box.
+    for (int header : {0, 3}) {
+        wchar_t text[64] = L"";
+        ListView_GetItemText(list, header, 0, text, 64);
+        EXPECT_EQ(std::wstring(text), header ? L"BBBB" : L"AAAA");
+    }
+    auto select = [&](int item) {
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_SetItemState(list, item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    };
+    auto click = [&](int item) {
+        RECT bounds{};
+        ListView_GetItemRect(list, item, &bounds, LVIR_BOUNDS);
+        NMITEMACTIVATE click{};
+        click.hdr = {list, IDC_DUP_RESULTS, static_cast<UINT>(NM_CLICK)};
+        click.iItem = item;
+        click.ptAction = {bounds.left + 8, (bounds.top + bounds.bottom) / 2};
+        SendMessageW(window_, WM_NOTIFY, IDC_DUP_RESULTS, reinterpret_cast<LPARAM>(&click));
+    };
+    const struct {
+        const char *label;
+        std::function<void()> act;
+        std::vector<int> images; // state image of each item afterwards: 0 none, 1 unticked, 2 ticked
+    } cases[] = {
+        {"all ticked", [&] { ListView_SetCheckState(list, -1, TRUE); }, {0, 2, 2, 0, 2, 2}},
+        {"one unticked", [&] { ListView_SetCheckState(list, a2, FALSE); }, {0, 2, 1, 0, 2, 2}},
+        {"a header ticked", [&] { ListView_SetCheckState(list, 3, FALSE); }, {0, 2, 1, 0, 2, 2}},
+        {"all unticked", [&] { ListView_SetCheckState(list, -1, FALSE); }, {0, 1, 1, 0, 1, 1}},
+        {"space on a file",
+         [&] {
+             select(b1);
+             SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
+         },
+         {0, 1, 1, 0, 2, 1}},
+        {"space again", [&] { SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0); }, {0, 1, 1, 0, 1, 1}},
+        {"space on a header",
+         [&] {
+             select(0);
+             SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
+         },
+         {0, 1, 1, 0, 1, 1}},
+        {"click on a check box", [&] { click(a2); }, {0, 1, 2, 0, 1, 1}},
+        {"click on a header", [&] { click(3); }, {0, 1, 2, 0, 1, 1}},
+    };
+    for (const auto &c : cases) {
+        c.act();
+        std::vector<int> images;
+        for (int item = 0; item < 6; ++item)
+            images.push_back(StateImage(list, item));
+        EXPECT_EQ(images, c.images) << c.label;
+    }
+    // The tick follows its file through a sort.
+    SortBy(IDC_DUP_RESULTS, 0);
+    SortBy(IDC_DUP_RESULTS, 0);
+    EXPECT_EQ(StateImage(list, RowOf(root + L"\\a2")), 2);
+    EXPECT_EQ(StateImage(list, RowOf(root + L"\\a1")), 1);
+}
+
+// 100,000 rows in 25,000 groups: a header click sorts the files within each group, either way, while the
+// groups keep their order and their headers; then the selected row is removed, and it is that file that goes.
+TEST_F(DuplicatesPageTest, SortsALargeListWithinGroupsAndRemovesTheSelectedRow) {
+    const std::wstring root = nvtest::ScratchFolderOfTest(L"dup_page_large");
+    StartWith({L"1" + root}, L"Remove=2\r\n");
+    // The first group is real: four copies, found in an order no sort keeps.
+    std::vector<dup::DuplicateGroup> groups(1);
+    groups[0].checksum = L"G0";
+    for (const wchar_t *name : {L"d.txt", L"b.txt", L"a.txt", L"c.txt"}) {
+        WriteBytes(root + L"\\" + name, "four copies");
+        WIN32_FILE_ATTRIBUTE_DATA facts{};
+        ASSERT_TRUE(GetFileAttributesExW((root + L"\\" + name).c_str(), GetFileExInfoStandard, &facts));
+        groups[0].members.push_back({root, name, 11, facts.ftLastWriteTime});
+    }
+    // The others are rows only, named against the order they come in.
+    for (int group = 1; group < 25000; ++group) {
+        groups.push_back({L"G" + std::to_wstring(group), {}});
+        for (int member = 0; member < 4; ++member)
+            groups.back().members.push_back(
+                {root + L"\\none", L"n" + std::to_wstring((member * 3 + group) % 4) + L"_" + std::to_wstring(group),
+                 1000});
+    }
+    FeedGroups(groups);
+    SearchAndWait();
+    ASSERT_EQ(dup::ResultRowCount(), 100000u);
+    HWND list = Control(IDC_DUP_RESULTS);
+    ASSERT_EQ(ListView_GetItemCount(list), 125000);
+
+    // Sorted by name one way, then the other: every group shows its header then its files in that order.
+    int firstWay = 0;
+    std::vector<std::wstring> paths;
+    for (int click = 0; click < 2; ++click) {
+        SortBy(IDC_DUP_RESULTS, 0);
+        paths = ItemPaths();
+        ASSERT_EQ(paths.size(), 125000u);
+        int way = 0; // 1 ascending, -1 descending
+        size_t group = 0;
+        for (size_t item = 0; item < paths.size(); item += 5, ++group) {
+            wchar_t header[32] = L"";
+            ListView_GetItemText(list, static_cast<int>(item), 0, header, 32);
+            ASSERT_TRUE(paths[item].empty()) << "click " << click << ", item " << item;
+            ASSERT_EQ(std::wstring(header), L"G" + std::to_wstring(group));
+            for (size_t member = item + 1; member < item + 4; ++member) {
+                const int order = lstrcmpiW(paths[member].c_str(), paths[member + 1].c_str()) < 0 ? 1 : -1;
+                if (!way) way = order;
+                ASSERT_EQ(order, way) << "click " << click << ", item " << member;
+            }
+        }
+        if (click == 0)
+            firstWay = way;
+        else
+            EXPECT_EQ(way, -firstWay) << "the second click sorts the other way";
+    }
+    const std::vector<std::wstring> shown(paths.begin() + 1, paths.begin() + 5);
+    std::vector<std::wstring> sorted;
+    for (const wchar_t *name : {L"a.txt", L"b.txt", L"c.txt", L"d.txt"})
+        sorted.push_back(root + L"\\" + name);
+    if (firstWay > 0) std::reverse(sorted.begin(), sorted.end()); // the second click sorted the other way
+    EXPECT_EQ(shown, sorted);
+
+    // The row the user selected goes, none other.
+    const int selected = static_cast<int>(std::find(paths.begin(), paths.end(), root + L"\\b.txt") - paths.begin());
+    ListView_SetItemState(list, selected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    Command(IDC_DUP_REMOVE_SELECTED);
+    ASSERT_TRUE(PumpUntil([] { return !dup::DupWorkerBusy(); }));
+    EXPECT_FALSE(Exists(root + L"\\b.txt"));
+    for (const wchar_t *name : {L"a.txt", L"c.txt", L"d.txt"})
+        EXPECT_TRUE(Exists(root + L"\\" + name)) << Utf8(name);
+    EXPECT_LT(RowOf(root + L"\\b.txt"), 0);
+    EXPECT_EQ(dup::ResultRowCount(), 99999u);
+    EXPECT_EQ(ListView_GetItemCount(list), 124999);
 }
 
 } // namespace
