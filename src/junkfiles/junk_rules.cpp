@@ -1,7 +1,9 @@
 #include "junkfiles/junk_rules.h"
 #include "app/ask.h"
+#include "app/helpers.h"
 #include "app/paths.h"
 #include "app/settings.h"
+#include "platform/file_removal.h"
 #include "platform/files.h"
 #include <shlobj.h>
 #include <cwchar>
@@ -108,6 +110,22 @@ bool ReadDriveTick(const wchar_t *section, wchar_t letter, UINT driveType, bool 
     const std::wstring value = ReadSettingText(section, key, L"", 8);
     if (value.empty()) return byDefault;
     return value == L"1";
+}
+
+std::vector<std::wstring> StoredScanDriveRoots() {
+    std::vector<std::wstring> roots;
+    for (const DriveInfo &drive : Drives()) {
+        if (drive.root.size() < 2) continue;
+        const bool isSystem = drive.type == SystemDrive;
+        if (ReadDriveTick(kScanDriveSection, drive.root[0], isSystem ? DRIVE_FIXED : drive.type, isSystem))
+            roots.push_back(drive.root.substr(0, 2));
+    }
+    return roots;
+}
+
+bool RemovalFolderUsable(const JunkFilesOptions &options) {
+    return RemoveModeFromSetting(options.remove) != RemoveMode::MoveToFolder ||
+           (!options.folder.empty() && IsDirectoryPath(options.folder));
 }
 
 void StoreDriveTick(const wchar_t *section, wchar_t letter, bool ticked) {

@@ -52,6 +52,8 @@ struct JunkFilesOptions {
     bool shortcutDesktop = false;
 };
 JunkFilesOptions ReadJunkFilesOptions();
+// Moving needs a folder to move to: false when the options move removed files and name no existing folder.
+bool RemovalFolderUsable(const JunkFilesOptions &options);
 // Flips an SFOPTIONS key: "0" when it was "1", "1" otherwise. Returns the new state.
 bool ToggleJunkOption(const wchar_t *key);
 
@@ -59,5 +61,7 @@ bool ToggleJunkOption(const wchar_t *key);
 // drive; in UNINSTALLDRIVES a missing key is not ticked.
 bool ReadDriveTick(const wchar_t *section, wchar_t letter, UINT driveType, bool isSystemDrive);
 void StoreDriveTick(const wchar_t *section, wchar_t letter, bool ticked);
+// The drives of the drive table ticked in SCANFILESDRIVES, in table order, as "C:".
+std::vector<std::wstring> StoredScanDriveRoots();
 
 } // namespace nv
