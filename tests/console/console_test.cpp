@@ -176,23 +176,31 @@ TEST_F(ConsoleTest, JunkScanListsTheEngineRowsForTheStoredSettings) {
         const char *label;
         std::wstring junk;
         std::wstring exclusion;
+        size_t rows;
     } cases[] = {
-        {"files, a subfolder and an empty folder", work + L"\\plain", L""},
-        {"an excluded subfolder", work + L"\\excluded", L"1keep>mine"},
-        {"Unicode names", work + L"\\unicode", L""},
-        {"a junk folder that is missing", work + L"\\missing", L""},
+        {"files, a subfolder and an empty folder", work + L"\\plain", L"", 4},
+        {"an excluded subfolder", work + L"\\excluded", L"1keep>mine", 1},
+        {"Unicode names", work + L"\\unicode", L"", 2},
+        {"a junk folder that is missing", work + L"\\missing", L"", 0},
+        {"100,000 exclusions", work + L"\\plain", L"many", 4},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         UseJunkFolder(c.junk);
-        WriteSettingSection(kExclusionSection,
-                            c.exclusion.empty() ? std::wstring() : L"0=" + c.exclusion + std::wstring(1, L'\0'));
+        std::wstring exclusions = c.exclusion.empty() ? std::wstring() : L"0=" + c.exclusion + std::wstring(1, L'\0');
+        if (c.exclusion == L"many") {
+            exclusions.clear();
+            for (int i = 0; i < 100000; ++i)
+                exclusions += std::to_wstring(i) + L"=1nothing" + std::to_wstring(i) + L">x" + std::wstring(1, L'\0');
+        }
+        WriteSettingSection(kExclusionSection, exclusions);
         const std::string settings = nvtest::ReadBytes(Paths().SettingsFile);
         const ConsoleResult run = Console(L"junk scan --json");
         EXPECT_EQ(run.exit, 0u) << run.err;
         std::vector<JsonObject> lines = JsonLines(run.out);
         const std::vector<ResultRow> engine = EngineJunkRows();
         ASSERT_EQ(lines.size(), engine.size() + 1);
+        EXPECT_EQ(engine.size(), c.rows);
         ULONGLONG bytes = 0;
         for (size_t i = 0; i < engine.size(); ++i) {
             EXPECT_EQ(lines[i]["path"], engine[i].path);
@@ -215,8 +223,13 @@ TEST_F(ConsoleTest, RedirectedOutputKeepsUnicodePaths) {
     nvtest::MakeTree(work, {L"junk2\\caf\u00e9.tmp"});
     UseJunkFolder(work + L"\\junk");
     const ConsoleResult json = Console(L"junk scan --json");
-    EXPECT_NE(json.out.find(R"("path":")" + std::string(work.begin(), work.end())), std::string::npos);
-    EXPECT_NE(FromUtf8(json.out).find(L"\\\\junk\\\\" + name), std::wstring::npos) << json.out;
+    std::vector<JsonObject> lines = JsonLines(json.out);
+    ASSERT_EQ(lines.size(), 2u) << json.out;
+    EXPECT_EQ(lines[0]["path"], work + L"\\junk\\" + name);
+    char utf8[200];
+    const int cb8 = WideCharToMultiByte(CP_UTF8, 0, name.c_str(), -1, utf8, sizeof(utf8), nullptr, nullptr);
+    ASSERT_GT(cb8, 1);
+    EXPECT_NE(json.out.find(utf8), std::string::npos) << "UTF-8 itself, not escapes";
 
     UseJunkFolder(work + L"\\junk2");
     const ConsoleResult text = Console(L"junk scan");
