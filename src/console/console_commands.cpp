@@ -140,7 +140,7 @@ bool JunkScopeIsMachineWide(const JunkScanRequest &request) {
     if (request.logFiles || request.startMenu || request.programFiles || request.winSystem ||
         !request.driveRoots.empty())
         return true;
-    const std::wstring machine[] = {request.folders.windows,        request.folders.programFiles,
+    const std::wstring machine[] = {request.folders.windows, request.folders.programFiles,
                                     request.folders.commonStartMenu, ShellFolder(CSIDL_PROGRAM_FILESX86),
                                     ShellFolder(CSIDL_COMMON_APPDATA)};
     for (const JunkRule &folder : request.junkFolders) {
@@ -229,7 +229,7 @@ void Junk(Run &run, bool clean) {
                                                    : L"The scan could not be completed: the list may be incomplete.");
     }
     if (!removing || rows.empty()) return;
-    if (run.out.outputFailed()) return run.Fail(DoneWithFailures, L"The list could not be written. Nothing was removed.");
+    if (!run.out.Flush()) return run.Fail(DoneWithFailures, L"The list could not be written. Nothing was removed.");
 
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); // the Recycle Bin is the shell's
     size_t removed = 0, kept = 0;
@@ -308,7 +308,7 @@ void Registry(Run &run, bool fix) {
                                                    : L"The scan could not be completed: the list may be incomplete.");
     }
     if (!removing || findings.empty()) return;
-    if (run.out.outputFailed()) return run.Fail(DoneWithFailures, L"The list could not be written. Nothing was fixed.");
+    if (!run.out.Flush()) return run.Fail(DoneWithFailures, L"The list could not be written. Nothing was fixed.");
     if (!ProcessElevated() && std::any_of(findings.begin(), findings.end(), FindingIsMachineWide))
         return run.Fail(DoneWithFailures, kNeedsElevation);
 
@@ -316,8 +316,8 @@ void Registry(Run &run, bool fix) {
     const std::vector<UndoOutcome> outcomes = FixRegistryFindings(findings, UndoEnabled(), set);
     size_t fixed = 0;
     for (size_t i = 0; i < findings.size(); ++i) {
-        const std::wstring entry = ShortToFullKeyText(findings[i].key) +
-                                   (findings[i].wholeKey ? std::wstring() : L" | " + findings[i].value);
+        const std::wstring entry =
+            ShortToFullKeyText(findings[i].key) + (findings[i].wholeKey ? std::wstring() : L" | " + findings[i].value);
         if (i < outcomes.size() && EntryRemoved(outcomes[i])) {
             ++fixed;
             run.out.Log(L"fixed: " + entry);
@@ -406,8 +406,8 @@ void StartupList(Run &run) {
                              .Flag("enabled", entry.enabled)
                              .str());
         else
-            run.out.Line(std::wstring(entry.enabled ? L"enabled" : L"disabled") + L"\t" + place + L"\t" +
-                         entry.name + L"\t" + entry.command);
+            run.out.Line(std::wstring(entry.enabled ? L"enabled" : L"disabled") + L"\t" + place + L"\t" + entry.name +
+                         L"\t" + entry.command);
     }
 }
 
@@ -539,13 +539,13 @@ int RunConsole(const std::vector<std::wstring> &args) {
     run.out.SetJson(run.line.json);
     if (run.line.help) {
         run.out.Line(UsageText());
-        return Done;
+        return run.out.Flush() ? Done : DoneWithFailures;
     }
     const Command *command = FindCommand(run.line.words);
     if (!command) {
-        run.out.Error((run.line.words.empty() ? std::wstring(L"No command given.")
-                                              : L"Unknown command: " + run.line.words[0]) +
-                      L" (see --help)");
+        run.out.Error(
+            (run.line.words.empty() ? std::wstring(L"No command given.") : L"Unknown command: " + run.line.words[0]) +
+            L" (see --help)");
         return BadCommandLine;
     }
     const std::vector<std::wstring> arguments(run.line.words.begin() + command->words.size(), run.line.words.end());
@@ -572,7 +572,7 @@ int RunConsole(const std::vector<std::wstring> &args) {
         commandText += (commandText.empty() ? L"" : L" ") + arg;
     run.out.Log(L"started: " + commandText);
     command->run(run, arguments);
-    if (run.out.outputFailed()) run.Fail(DoneWithFailures, L"Standard output could not be written.");
+    if (!run.out.Flush()) run.Fail(DoneWithFailures, L"Standard output could not be written.");
     run.out.Log(L"ended with exit code " + std::to_wstring(run.exit));
     return run.exit;
 }

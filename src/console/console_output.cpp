@@ -58,8 +58,8 @@ std::string EncodeLine(const std::wstring &line, bool utf8) {
         if (codePage == 0) codePage = GetOEMCP();
     }
     if (line.empty()) return {};
-    const int cb = WideCharToMultiByte(codePage, 0, line.data(), static_cast<int>(line.size()), nullptr, 0, nullptr,
-                                       nullptr);
+    const int cb =
+        WideCharToMultiByte(codePage, 0, line.data(), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr);
     std::string bytes(cb > 0 ? cb : 0, '\0');
     if (cb > 0)
         WideCharToMultiByte(codePage, 0, line.data(), static_cast<int>(line.size()), bytes.data(), cb, nullptr,
@@ -67,15 +67,36 @@ std::string EncodeLine(const std::wstring &line, bool utf8) {
     return bytes;
 }
 
-Output::Output() : out_(GetStdHandle(STD_OUTPUT_HANDLE)), err_(GetStdHandle(STD_ERROR_HANDLE)) {}
+namespace {
+constexpr size_t kOutputBlock = 64 * 1024;
+}
+
+Output::Output() : out_(GetStdHandle(STD_OUTPUT_HANDLE)), err_(GetStdHandle(STD_ERROR_HANDLE)) {
+    DWORD mode = 0;
+    outIsConsole_ = out_ && out_ != INVALID_HANDLE_VALUE && GetConsoleMode(out_, &mode);
+}
 
 Output::~Output() {
+    Flush();
     if (log_ != INVALID_HANDLE_VALUE) CloseHandle(log_);
 }
 
+bool Output::WriteBytes(HANDLE stream, const std::string &bytes) {
+    if (!stream || stream == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    return WriteFile(stream, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
+bool Output::Flush() {
+    if (!pending_.empty() && !outputFailed_ && !WriteBytes(out_, pending_)) outputFailed_ = true;
+    pending_.clear();
+    return !outputFailed_;
+}
+
 bool Output::OpenLog(const std::wstring &path) {
-    log_ = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    log_ = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
     return log_ != INVALID_HANDLE_VALUE;
 }
 
@@ -88,18 +109,21 @@ bool Output::Write(HANDLE stream, const std::wstring &text) {
         return WriteConsoleW(stream, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
                written == line.size();
     }
-    const std::string bytes = EncodeLine(line, json_);
-    DWORD written = 0;
-    return WriteFile(stream, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
+    return WriteBytes(stream, EncodeLine(line, json_));
 }
 
 bool Output::Line(const std::wstring &text) {
-    if (!outputFailed_ && !Write(out_, text)) outputFailed_ = true;
-    return !outputFailed_;
+    if (outputFailed_) return false;
+    if (outIsConsole_) {
+        if (!Write(out_, text)) outputFailed_ = true;
+        return !outputFailed_;
+    }
+    pending_ += EncodeLine(text + L"\r\n", json_);
+    return pending_.size() < kOutputBlock || Flush();
 }
 
 void Output::Error(const std::wstring &text) {
+    Flush(); // what was printed before the message comes before it
     Write(err_, text);
     Log(text);
 }

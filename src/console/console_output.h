@@ -41,8 +41,10 @@ public:
     // Opens FILE for appending; false when it cannot be opened for writing.
     bool OpenLog(const std::wstring &path);
 
-    // One line of standard output; false once any write to standard output has failed.
+    // One line of standard output; false once any write to standard output has failed. Redirected, lines
+    // are gathered and written in blocks: Flush writes what is gathered.
     bool Line(const std::wstring &text);
+    bool Flush();
     // One line of standard error (also logged).
     void Error(const std::wstring &text);
     // One line for the log file only.
@@ -51,7 +53,10 @@ public:
 
 private:
     bool Write(HANDLE stream, const std::wstring &text);
+    bool WriteBytes(HANDLE stream, const std::string &bytes);
     HANDLE out_, err_;
+    bool outIsConsole_ = false;
+    std::string pending_; // redirected standard output not written yet
     HANDLE log_ = INVALID_HANDLE_VALUE;
     bool json_ = false;
     bool outputFailed_ = false;

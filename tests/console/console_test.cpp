@@ -28,11 +28,13 @@ struct ConsoleResult {
 
 // Runs the companion of `folder` with the arguments, its standard output and error going to files, and waits
 // for it to end.
-ConsoleResult RunConsoleIn(const std::wstring &folder, const std::wstring &arguments) {
+// With `readOnlyOutput` standard output is a handle that refuses every write, as a full disk would.
+ConsoleResult RunConsoleIn(const std::wstring &folder, const std::wstring &arguments, bool readOnlyOutput = false) {
     const std::wstring program = folder + L"\\norvane-console.exe";
     const std::wstring outFile = folder + L"\\out.txt", errFile = folder + L"\\err.txt";
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-    HANDLE out = CreateFileW(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE out = CreateFileW(outFile.c_str(), readOnlyOutput ? GENERIC_READ : GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS, 0, nullptr);
     HANDLE err = CreateFileW(errFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
     STARTUPINFOW startup{sizeof(startup)};
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -162,7 +164,9 @@ protected:
         RunJunkScan(StoredJunkScanRequest(StoredScanDriveRoots()), state, sink);
         return rows;
     }
-    ConsoleResult Console(const std::wstring &arguments) { return RunConsoleIn(folder_, arguments); }
+    ConsoleResult Console(const std::wstring &arguments, bool readOnlyOutput = false) {
+        return RunConsoleIn(folder_, arguments, readOnlyOutput);
+    }
     std::wstring folder_;
 };
 
@@ -317,7 +321,9 @@ TEST_F(ConsoleTest, EachFailureHasItsExitCode) {
         std::wstring arguments;
         DWORD exit;
         std::function<void()> before;
+        bool readOnlyOutput = false;
     } cases[] = {
+        {"standard output that refuses writing", L"junk clean", 1, {}, true},
         {"no command", L"", 2, {}},
         {"unknown command", L"junk sweep", 2, {}},
         {"unknown option", L"junk clean --force", 2, {}},
@@ -335,7 +341,7 @@ TEST_F(ConsoleTest, EachFailureHasItsExitCode) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         if (c.before) c.before();
-        const ConsoleResult run = Console(c.arguments);
+        const ConsoleResult run = Console(c.arguments, c.readOnlyOutput);
         EXPECT_EQ(run.exit, c.exit) << run.err;
         EXPECT_FALSE(run.err.empty());
         EXPECT_TRUE(nvtest::Exists(work + L"\\junk\\a.tmp")) << "nothing removed";
@@ -371,7 +377,8 @@ TEST_F(ConsoleTest, ListingsPrintJsonLinesAndTheLogAppends) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command);
         const std::string command = c.command;
-        const ConsoleResult run = Console(std::wstring(command.begin(), command.end()) + L" --json --log \"" + log + L"\"");
+        const ConsoleResult run =
+            Console(std::wstring(command.begin(), command.end()) + L" --json --log \"" + log + L"\"");
         EXPECT_EQ(run.exit, 0u) << run.err;
         for (const JsonObject &object : JsonLines(run.out))
             for (const char *field : c.fields)
@@ -421,10 +428,20 @@ TEST(ConsoleScopeTest, MachineWideScopesNeedElevation) {
         {"the Start menus", [](JunkScanRequest &r) { r.startMenu = true; }, true},
         {"a whole drive", [](JunkScanRequest &r) { r.driveRoots = {L"C:"}; }, true},
         {"a junk folder in the Windows folder",
-         [&](JunkScanRequest &r) { r.junkFolders.push_back({true, folders.windows + L"\\TEMP"}); }, true},
+         [&](JunkScanRequest &r) {
+             r.junkFolders.push_back({true, folders.windows + L"\\TEMP"});
+         },
+         true},
         {"the same, not ticked",
-         [&](JunkScanRequest &r) { r.junkFolders.push_back({false, folders.windows + L"\\TEMP"}); }, false},
-        {"a drive root as a junk folder", [](JunkScanRequest &r) { r.junkFolders.push_back({true, L"E:\\"}); }, true},
+         [&](JunkScanRequest &r) {
+             r.junkFolders.push_back({false, folders.windows + L"\\TEMP"});
+         },
+         false},
+        {"a drive root as a junk folder",
+         [](JunkScanRequest &r) {
+             r.junkFolders.push_back({true, L"E:\\"});
+         },
+         true},
     };
     for (const auto &c : junk) {
         SCOPED_TRACE(c.label);
