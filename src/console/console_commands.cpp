@@ -502,6 +502,13 @@ const Command *FindCommand(const std::vector<std::wstring> &words) {
     return best;
 }
 
+std::wstring JoinWords(const std::vector<std::wstring> &words) {
+    std::wstring text;
+    for (const std::wstring &word : words)
+        text += (text.empty() ? L"" : L" ") + word;
+    return text;
+}
+
 } // namespace
 
 std::wstring UsageText() {
@@ -543,9 +550,9 @@ int RunConsole(const std::vector<std::wstring> &args) {
     }
     const Command *command = FindCommand(run.line.words);
     if (!command) {
-        run.out.Error(
-            (run.line.words.empty() ? std::wstring(L"No command given.") : L"Unknown command: " + run.line.words[0]) +
-            L" (see --help)");
+        run.out.Error((run.line.words.empty() ? std::wstring(L"No command given.")
+                                              : L"Unknown command: " + JoinWords(run.line.words)) +
+                      L" (see --help)");
         return BadCommandLine;
     }
     const std::vector<std::wstring> arguments(run.line.words.begin() + command->words.size(), run.line.words.end());
@@ -567,10 +574,7 @@ int RunConsole(const std::vector<std::wstring> &args) {
         run.out.Error(error + L" Nothing was done.");
         return SettingsUnreadable;
     }
-    std::wstring commandText;
-    for (const std::wstring &arg : args)
-        commandText += (commandText.empty() ? L"" : L" ") + arg;
-    run.out.Log(L"started: " + commandText);
+    run.out.Log(L"started: " + JoinWords(args));
     command->run(run, arguments);
     if (!run.out.Flush()) run.Fail(DoneWithFailures, L"Standard output could not be written.");
     run.out.Log(L"ended with exit code " + std::to_wstring(run.exit));
