@@ -51,12 +51,10 @@ JsonLine &JsonLine::Flag(const char *name, bool value) {
 }
 
 std::string EncodeLine(const std::wstring &line, bool utf8) {
-    UINT codePage = CP_UTF8;
-    if (!utf8) {
-        // Started without a console, the code page a console of this system would have.
-        codePage = GetConsoleOutputCP();
-        if (codePage == 0) codePage = GetOEMCP();
-    }
+    // Asked once: the question goes to the console host on every call. Started without a console, the code
+    // page a console of this system would have.
+    static const UINT consoleCodePage = GetConsoleOutputCP() ? GetConsoleOutputCP() : GetOEMCP();
+    const UINT codePage = utf8 ? CP_UTF8 : consoleCodePage;
     if (line.empty()) return {};
     const int cb =
         WideCharToMultiByte(codePage, 0, line.data(), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr);
