@@ -5,7 +5,7 @@
 #   src/ui/       includes only ui/, platform/ (and res/)
 #   src/app/      includes only app/, ui/, platform/ (and res/)
 #   a tool        includes only its own folder, app/, ui/, platform/ (and res/)
-#   src/shell/    includes anything
+#   src/shell/ and src/console/ (the two fronts over the tools) include anything
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
 tools="uninstaller junkfiles registrycleaner startup tweaks net privacy duplicates sysinfo"
@@ -32,7 +32,7 @@ for tool in $tools; do check "$tool" "$tool" app ui platform; done
 # Every folder of src/ is known: a new tool is added to the list above.
 for dir in "$src"/*/; do
     name=$(basename "$dir")
-    case " shell app ui platform $tools " in
+    case " shell console app ui platform $tools " in
         *" $name "*) ;;
         *) echo "src/$name is not a known folder of the layout"; status=1 ;;
     esac

@@ -16,7 +16,7 @@ mkdir -p "$stage" "$lists"
 shipped=(Norvane.exe norvane-console.exe norvane.ini lang/default.lng help/english.chm)
 while IFS= read -r f; do shipped+=("${f#"$dist"/}"); done < <(find "$dist/regs" -maxdepth 1 -type f -name '*.reg' 2>/dev/null | sort)
 for f in "${shipped[@]}"; do
-    [ -f "$dist/$f" ] || { [ "$f" = norvane-console.exe ] && continue; echo "make-artifacts: $dist/$f is missing" >&2; exit 1; }
+    [ -f "$dist/$f" ] || { echo "make-artifacts: $dist/$f is missing" >&2; exit 1; }
     mkdir -p "$stage/$(dirname "$f")"
     cp -p "$dist/$f" "$stage/$f"
 done

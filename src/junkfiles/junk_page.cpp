@@ -101,9 +101,7 @@ bool JunkWorkersIdle() {
 }
 
 bool RemovalFolderReady(const JunkFilesOptions &options) {
-    if (RemoveModeFromSetting(options.remove) != RemoveMode::MoveToFolder ||
-        (!options.folder.empty() && IsDirectoryPath(options.folder)))
-        return true;
+    if (RemovalFolderUsable(options)) return true;
     Ask(Host().mainWindow, LanguageText(L"FILE", 118), LanguageText(L"FILE", 86), MB_OK | MB_ICONWARNING);
     return false;
 }

@@ -4,6 +4,7 @@
 // so the user-interface thread never waits for a worker.
 #include "app/page_controls.h"
 #include "app/page_host.h"
+#include "app/removal_lock.h"
 #include "app/ask.h"
 #include "app/helpers.h"
 #include "app/settings.h"
@@ -118,6 +119,7 @@ void RemovalWorker(WorkerScope, HWND list, unsigned run, const RemovalJob &job) 
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     bool failed = false;
     try {
+        const RemovalLock lock(RemovalLock::Wait::UntilFree); // a console run removing now finishes first
         const ExclusionSet exclusions(job.exclusions);
         auto batch = std::make_unique<std::vector<Outcome>>();
         ULONGLONG lastPost = GetTickCount64();
@@ -471,9 +473,7 @@ void StartRemoval(bool all) {
         job.rows.push_back(g.rows[i]);
     }
     // Anything excluded when the rows were found, or excluded now, stays.
-    job.exclusions = g.scanExclusions;
-    for (JunkRule &rule : ReadRuleSection(kExclusionSection))
-        job.exclusions.push_back(std::move(rule));
+    job.exclusions = RemovalExclusions(g.scanExclusions);
 
     ++g.run;
     g.busy = true;

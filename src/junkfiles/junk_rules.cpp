@@ -1,7 +1,9 @@
 #include "junkfiles/junk_rules.h"
 #include "app/ask.h"
+#include "app/helpers.h"
 #include "app/paths.h"
 #include "app/settings.h"
+#include "platform/file_removal.h"
 #include "platform/files.h"
 #include <shlobj.h>
 #include <cwchar>
@@ -100,6 +102,22 @@ bool ToggleJunkOption(const wchar_t *key) {
     const bool wasSet = ReadSettingInt(kJunkOptionSection, key, 0) == 1;
     WriteSettingText(kJunkOptionSection, key, wasSet ? L"0" : L"1");
     return !wasSet;
+}
+
+std::vector<std::wstring> StoredScanDriveRoots() {
+    std::vector<std::wstring> roots;
+    for (const DriveInfo &drive : Drives()) {
+        if (drive.root.size() < 2) continue;
+        const bool isSystem = drive.type == SystemDrive;
+        if (ReadDriveTick(kScanDriveSection, drive.root[0], isSystem ? DRIVE_FIXED : drive.type, isSystem))
+            roots.push_back(drive.root.substr(0, 2));
+    }
+    return roots;
+}
+
+bool RemovalFolderUsable(const JunkFilesOptions &options) {
+    return RemoveModeFromSetting(options.remove) != RemoveMode::MoveToFolder ||
+           (!options.folder.empty() && IsDirectoryPath(options.folder));
 }
 
 } // namespace nv

@@ -51,7 +51,12 @@ struct JunkFilesOptions {
     bool shortcutDesktop = false;
 };
 JunkFilesOptions ReadJunkFilesOptions();
+// Moving needs a folder to move to: false when the options move removed files and name no existing folder.
+bool RemovalFolderUsable(const JunkFilesOptions &options);
 // Flips an SFOPTIONS key: "0" when it was "1", "1" otherwise. Returns the new state.
 bool ToggleJunkOption(const wchar_t *key);
+
+// The drives of the drive table ticked in SCANFILESDRIVES, in table order, as "C:".
+std::vector<std::wstring> StoredScanDriveRoots();
 
 } // namespace nv

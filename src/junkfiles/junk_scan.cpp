@@ -219,6 +219,28 @@ JunkScanFolders ResolveJunkScanFolders() {
     return folders;
 }
 
+JunkScanRequest StoredJunkScanRequest(std::vector<std::wstring> driveRoots) {
+    const JunkFilesOptions options = ReadJunkFilesOptions();
+    JunkScanRequest request;
+    request.logFiles = options.logFiles;
+    request.startMenu = options.startMenu;
+    request.programFiles = options.programFiles;
+    request.winSystem = options.winSystem;
+    request.cleanDir = options.cleanDir;
+    request.masks = ReadRuleSection(kMaskSection);
+    if (options.cleanDir) request.junkFolders = LoadJunkFolders();
+    request.exclusions = ReadRuleSection(kExclusionSection);
+    request.driveRoots = std::move(driveRoots);
+    request.folders = ResolveJunkScanFolders();
+    return request;
+}
+
+std::vector<JunkRule> RemovalExclusions(std::vector<JunkRule> scanExclusions) {
+    for (JunkRule &rule : ReadRuleSection(kExclusionSection))
+        scanExclusions.push_back(std::move(rule));
+    return scanExclusions;
+}
+
 JunkScanTotals RunJunkScan(const JunkScanRequest &request, ScanState &state, const JunkScanSink &sink) {
     Scan scan(request, state, sink);
     const int steps = 1 + static_cast<int>(request.driveRoots.size()) + request.logFiles + request.startMenu +

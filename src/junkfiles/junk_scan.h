@@ -56,6 +56,12 @@ struct JunkScanTotals {
     bool failed = false; // the run could not be completed: what it found may be incomplete
 };
 
+// The scan the stored settings ask for: the SFOPTIONS steps, the masks, the ticked junk folders and the
+// exclusions, over the given drives.
+JunkScanRequest StoredJunkScanRequest(std::vector<std::wstring> driveRoots);
+// What a removal of rows found with `scanExclusions` keeps: those, and the exclusions stored now.
+std::vector<JunkRule> RemovalExclusions(std::vector<JunkRule> scanExclusions);
+
 // Runs the scan; sets `state` to Idle when it ends, whether normally or at a stop request.
 JunkScanTotals RunJunkScan(const JunkScanRequest &request, ScanState &state, const JunkScanSink &sink);
 

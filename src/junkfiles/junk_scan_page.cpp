@@ -59,19 +59,7 @@ void OnDriveItemChanged(const NMLISTVIEW *change) {
 
 void StartScan() {
     if (FileScanState().load() != ScanStates::Idle || ScanPageBusy()) return;
-    const JunkFilesOptions options = ReadJunkFilesOptions();
-    JunkScanRequest request;
-    request.logFiles = options.logFiles;
-    request.startMenu = options.startMenu;
-    request.programFiles = options.programFiles;
-    request.winSystem = options.winSystem;
-    request.cleanDir = options.cleanDir;
-    request.masks = ReadRuleSection(kMaskSection);
-    if (options.cleanDir) request.junkFolders = LoadJunkFolders();
-    request.exclusions = ReadRuleSection(kExclusionSection);
-    request.driveRoots = TickedDriveRoots();
-    request.folders = ResolveJunkScanFolders();
-    StartScanWorker(std::move(request));
+    StartScanWorker(StoredJunkScanRequest(TickedDriveRoots()));
 }
 
 void StopScan() {

@@ -158,19 +158,13 @@ void EnableDriveList(bool onShortcutTab) {
 
 // The ticked drives of the drive list, in its order; from the settings when the list is not there.
 std::vector<std::wstring> TickedDriveRoots() {
-    std::vector<std::wstring> roots;
     const std::vector<DriveInfo> &drives = Drives();
     HWND list = Control(kDriveList);
-    const bool fromList = list && ListView_GetItemCount(list) == static_cast<int>(drives.size());
-    for (size_t i = 0; i < drives.size(); ++i) {
-        const DriveInfo &drive = drives[i];
-        if (drive.root.size() < 2) continue;
-        const bool ticked =
-            fromList ? ListView_GetCheckState(list, static_cast<int>(i)) != 0
-                     : ReadDriveTick(kScanDriveSection, drive.root[0],
-                                     drive.type == SystemDrive ? DRIVE_FIXED : drive.type, drive.type == SystemDrive);
-        if (ticked) roots.push_back(drive.root.substr(0, 2));
-    }
+    if (!list || ListView_GetItemCount(list) != static_cast<int>(drives.size())) return StoredScanDriveRoots();
+    std::vector<std::wstring> roots;
+    for (size_t i = 0; i < drives.size(); ++i)
+        if (drives[i].root.size() >= 2 && ListView_GetCheckState(list, static_cast<int>(i)))
+            roots.push_back(drives[i].root.substr(0, 2));
     return roots;
 }
 

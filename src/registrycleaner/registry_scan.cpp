@@ -3,6 +3,7 @@
 #include "platform/strings.h"
 #include "platform/registry.h"
 #include "app/path_rules.h"
+#include "app/settings.h"
 #include <deque>
 #include <new>
 #include <sddl.h>
@@ -487,6 +488,17 @@ const RegistryLocations &SystemRegistryLocations() {
         return loc;
     }();
     return locations;
+}
+
+RegistryScanRequest StoredRegistryScanRequest() {
+    using namespace regclean;
+    RegistryScanRequest request;
+    for (int i = 0; i < MethodCount; ++i)
+        request.methods[i] = ReadSettingInt(kMethodSection, std::to_wstring(i).c_str(), 1) != 0;
+    request.fixedDrivesOnly = ReadSettingInt(kOptionSection, L"Exclude", 1) != 0;
+    request.keyExclusions = ReadPlainRuleSection(kKeyExclusionSection);
+    request.fileExclusions = ReadPlainRuleSection(kFileExclusionSection);
+    return request;
 }
 
 RegistryScanTotals RunRegistryScan(const RegistryScanRequest &request, const ScanState &state,

@@ -91,6 +91,18 @@ struct RegistryScanTotals {
     bool stopped = false;
 };
 
+// The settings of the Registry Cleaner's scan.
+namespace regclean {
+inline constexpr wchar_t kMethodSection[] = L"SCANREGMETHODS";
+inline constexpr wchar_t kOptionSection[] = L"SROPTIONS";
+inline constexpr wchar_t kKeyExclusionSection[] = L"EXCLUDEREGISTRY";
+inline constexpr wchar_t kFileExclusionSection[] = L"EXCLUDEREGISTRYLNK";
+} // namespace regclean
+
+// The scan the stored settings ask for: the ticked families (a missing key is ticked), the drive option and
+// the key and file exclusions, over the system's registry.
+RegistryScanRequest StoredRegistryScanRequest();
+
 // Runs the stages of the scan. It ends early when `state` becomes StopRequested; the state is left for
 // the caller to set.
 RegistryScanTotals RunRegistryScan(const RegistryScanRequest &request, const ScanState &state,

@@ -3,6 +3,7 @@
 // never waits for the worker.
 #include "registrycleaner/registry_scan_page.h"
 #include "app/page_host.h"
+#include "app/removal_lock.h"
 #include "app/ask.h"
 #include "app/helpers.h"
 #include "app/page_controls.h"
@@ -144,6 +145,7 @@ void OnEnd(HWND list, const RegistryScanTotals *totals) {
 void FixWorker(WorkerScope, HWND list, unsigned run, std::unique_ptr<FixRun> fix, std::vector<RegistryFinding> findings,
                bool withUndo, UndoSet set) {
     try {
+        const RemovalLock lock(RemovalLock::Wait::UntilFree); // a console run removing now finishes first
         fix->outcomes =
             FixRegistryFindings(findings, withUndo, set, [&] { PostMessageW(list, kFixStepMessage, run, 0); });
     } catch (...) {
@@ -247,13 +249,10 @@ std::vector<bool> TickedMethods() {
 void StartScan() {
     HWND list = Results();
     if (!list || g.busy || g_state.load() != ScanStates::Idle) return;
-    RegistryScanRequest request;
+    RegistryScanRequest request = StoredRegistryScanRequest();
     const std::vector<bool> ticked = TickedMethods();
     for (int i = 0; i < MethodCount; ++i)
         request.methods[i] = ticked[i];
-    request.fixedDrivesOnly = ReadSettingInt(kOptionSection, L"Exclude", 1) != 0;
-    request.keyExclusions = ReadPlainRuleSection(kKeyExclusionSection);
-    request.fileExclusions = ReadPlainRuleSection(kFileExclusionSection);
     request.locations = g.locations;
 
     ++g.run;

@@ -9,12 +9,6 @@
 
 namespace nv::regclean {
 
-// The settings the tab keeps.
-inline constexpr wchar_t kMethodSection[] = L"SCANREGMETHODS";
-inline constexpr wchar_t kOptionSection[] = L"SROPTIONS";
-inline constexpr wchar_t kKeyExclusionSection[] = L"EXCLUDEREGISTRY";
-inline constexpr wchar_t kFileExclusionSection[] = L"EXCLUDEREGISTRYLNK";
-
 void CreateScanTab(std::vector<int> &tabControls);
 void LayoutScanTab();
 // Status texts and the progress bar while the scan tab is shown.

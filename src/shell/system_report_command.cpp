@@ -62,7 +62,9 @@ void AddInstalled(SystemReport &report) {
                      });
 }
 
-SystemReport CollectReport() {
+} // namespace
+
+SystemReport CollectSystemReport() {
     SystemReport report;
     AddSystemRows(report);
     report.programFolder = Paths().ProgramFolder;
@@ -82,12 +84,14 @@ SystemReport CollectReport() {
     return report;
 }
 
-} // namespace
+std::wstring SystemReportPath() {
+    return Paths().ProgramFolder + L"\\sysreport.txt";
+}
 
 void WriteSystemReportAndOpen() {
     HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    const std::wstring path = Paths().ProgramFolder + L"\\sysreport.txt";
-    const bool written = WriteReportFile(path, FormatSystemReport(CollectReport()));
+    const std::wstring path = SystemReportPath();
+    const bool written = WriteReportFile(path, FormatSystemReport(CollectSystemReport()));
     SetCursor(previous);
     if (!written) {
         Ask(Host().mainWindow, FormatText(LanguageText(L"MAINPAGE", 207), {path}), LanguageText(L"MAINPAGE", 208),

@@ -1,0 +1,8 @@
+#include "console/console_commands.h"
+
+int wmain(int argc, wchar_t **argv) {
+    std::vector<std::wstring> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    return nv::console::RunConsole(args);
+}
