@@ -190,11 +190,14 @@ RestoreOutcome RestoreUndoSet(const std::wstring &setName, HWND disable, const s
         const bool mayRemove = MayRemoveOnRestore(name);
         const bool ours = text && IsUndoEntryName(name) && IsWholeRegFile(*text, mayRemove) &&
                           (!mayRemove || RemovedKeysEmpty(*text));
-        if (!ours || !RunRegistryEditor(L"/s " + QuoteArgument(file), SW_HIDE, disable) || !RestoreLinks(*text))
-            outcome.failed.push_back(name);
+        if (!ours || !ImportRegFile(file, disable) || !RestoreLinks(*text)) outcome.failed.push_back(name);
         if (step) step();
     }
     return outcome;
+}
+
+bool ImportRegFile(const std::wstring &file, HWND disable) {
+    return RunRegistryEditor(L"/s " + QuoteArgument(file), SW_HIDE, disable);
 }
 
 BackupOutcome BackUpNow(HWND disable) {

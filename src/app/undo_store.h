@@ -40,6 +40,10 @@ struct RestoreOutcome {
 };
 RestoreOutcome RestoreUndoSet(const std::wstring &setName, HWND disable, const std::function<void()> &step = {});
 
+// Imports one registry file with Registry Editor ("/s"), waited for as a set's files are. True when Registry
+// Editor was started and ended with code 0. It imports whatever it is given: the caller checks the file first.
+bool ImportRegFile(const std::wstring &file, HWND disable);
+
 // Registry Editor's export of HKEY_LOCAL_MACHINE\SOFTWARE to "BkUp_<seconds since 1970>.reg" in the backup
 // folder (the next free number when that name is taken), waited for, and judged by the file it left.
 struct BackupOutcome {

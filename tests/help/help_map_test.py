@@ -15,7 +15,8 @@ import sys
 import tempfile
 
 CALL = re.compile(r'\bOpenHelp\s*\(\s*[^,()]+(?:\([^()]*\))?[^,()]*,\s*([^;]+?)\)\s*;')
-CONSTANT = re.compile(r'\bconstexpr\s+int\s+(\w+)\s*=\s*(\d+)\s*;')
+# A named topic or table of topics: "constexpr int kTopic = 16;" or "constexpr int kTopics[] = {24, 25};".
+CONSTANT = re.compile(r'\bconstexpr\s+int\s+(\w+)\s*(?:\[\s*\d*\s*\])?\s*=\s*\{?\s*([\d\s,]+?)\s*\}?\s*;')
 NUMBER = re.compile(r'(?<![\w.])(\d+)(?![\w.])')
 NAME = re.compile(r'\b([A-Za-z_]\w*)\b')
 
@@ -32,8 +33,8 @@ def topics_in_code(root):
     constants, calls = {}, []
     for path in source_files(root):
         text = open(path, encoding='utf-8', errors='replace').read()
-        for name, value in CONSTANT.findall(text):
-            constants.setdefault(name, set()).add(int(value))
+        for name, values in CONSTANT.findall(text):
+            constants.setdefault(name, set()).update(int(v) for v in re.findall(r'\d+', values))
         for match in CALL.finditer(text):
             line = text.count('\n', 0, match.start()) + 1
             calls.append((f'{os.path.relpath(path, root)}:{line}', match.group(1)))
