@@ -119,7 +119,8 @@ TEST(PrivacyClean, FilesDirectlyInAFolder) {
     const PrivacyPlaces places = PlacesIn(Folder());
     MakeTree(places.windows,
              {L"a.log", L"B.LOG", L"setup.logfile", L"x.logs", L"keep.txt", L"busy.log", L"sub\\c.log"});
-    MakeTree(places.recent, {L"one.lnk", L"two.txt", L"busy.lnk", L"folder\\three.lnk"});
+    MakeTree(places.recent, {L"one.lnk", L"two.txt", L"busy.lnk", L"folder\\three.lnk", L"readonly.lnk"});
+    ASSERT_TRUE(SetFileAttributesW((places.recent + L"\\readonly.lnk").c_str(), FILE_ATTRIBUTE_READONLY));
     UniqueFile busyLog(CreateFileW((places.windows + L"\\busy.log").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                    OPEN_EXISTING, 0, nullptr));
     UniqueFile busyLink(CreateFileW((places.recent + L"\\busy.lnk").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -145,6 +146,7 @@ TEST(PrivacyClean, FilesDirectlyInAFolder) {
         {"recent item", places.recent + L"\\one.lnk", false},
         {"recent other file", places.recent + L"\\two.txt", false},
         {"recent item in use", places.recent + L"\\busy.lnk", true},
+        {"read-only recent item", places.recent + L"\\readonly.lnk", false},
         {"recent item with a path too long", longName, true},
         {"recent subfolder", places.recent + L"\\folder\\three.lnk", true},
     };
@@ -309,6 +311,10 @@ TEST(PrivacyClean, FirefoxProfilePaths) {
          "[Profile0]\r\nIsRelative=0\r\nPath=" + std::string(firefox.begin(), firefox.end()) + "\\Profiles\\cd34.x\r\n",
          L"Profiles\\cd34.x"},
         {"absolute outside", "[Profile0]\r\nIsRelative=0\r\nPath=C:\\windows\r\n", L""},
+        {"absolute climbing out",
+         "[Profile0]\r\nIsRelative=0\r\nPath=" + std::string(firefox.begin(), firefox.end()) + "\\Profiles\\..\\..\r\n",
+         L""},
+        {"absolute on another drive", "[Profile0]\r\nIsRelative=0\r\nPath=M:\\Profiles\\x\r\n", L""},
         {"relative climbing out", "[Profile0]\r\nPath=Profiles/../../../..\r\n", L""},
         {"relative with a drive", "[Profile0]\r\nPath=C:\\Users\r\n", L""},
         {"too long", "[Profile0]\r\nPath=" + std::string(220, 'p') + "\r\n", L""},
