@@ -1,6 +1,7 @@
 // The cleaning action of each privacy item on fixture folders and keys of the test prefix: MRU keys are
 // emptied but stay, chosen default programs stay, only long names are matched, links and what they point
-// at stay, browser databases go with their companions or not at all, and files in use are kept.
+// at stay, browser databases go with their companions or not at all, files in use are kept, nothing with
+// other hard links is overwritten, and an item says so whenever something it should clean stayed.
 #include "privacy/privacy_clean.h"
 #include "platform/registry.h"
 #include "support/predef_key_scope.h"
