@@ -1,8 +1,8 @@
 // The traces-of-use tab driven like a user would, with the whole program in the test process: stored ticks
 // (bad ones too), a group's tick reaching its items whatever its caption reads, tick all and none, saving,
 // the question before a cleaning (with the Recycle Bin said), a run of the cleaning dialog on a fixture, Cancel
-// in the middle of a run that removes nothing after the stop and closes only when the worker has ended, and
-// Explorer restarted through the launch seam.
+// in the middle of a run that removes nothing after the stop and closes only when the worker has ended (closing
+// the window too), a row that left something saying so, and Explorer restarted through the launch seam.
 #include "app/helpers.h"
 #include "app/page_host.h"
 #include "app/settings.h"
