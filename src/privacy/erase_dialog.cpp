@@ -22,7 +22,7 @@ namespace {
 // What the worker posts to the dialog; wParam: the row.
 enum : UINT {
     kRowBeginMessage = kPrivacyMessageFirst + 8,
-    kRowEndMessage,
+    kRowEndMessage, // lParam: 1 when the row cleaned everything, 0 when something stayed
     kRunEndMessage, // lParam: RunTotals *
 };
 
@@ -81,8 +81,8 @@ void CleaningWorker(WorkerScope, HWND dialog, std::shared_ptr<RunShared> shared)
             PostPatiently(dialog, kRowBeginMessage, row, 0);
             pause();
         };
-        sink.end = [&](size_t row) {
-            PostPatiently(dialog, kRowEndMessage, row, 0);
+        sink.end = [&](size_t row, bool complete) {
+            PostPatiently(dialog, kRowEndMessage, row, complete ? 1 : 0);
             pause();
         };
         totals->stopped = !RunCleaning(shared->rows, shared->places, stop, sink);
@@ -189,8 +189,8 @@ void OnRowBegin(HWND dialog, size_t row) {
     SendDlgItemMessageW(dialog, IDC_ERASE_ITEM_BAR, PBM_STEPIT, 0, 0);
 }
 
-void OnRowEnd(HWND dialog, size_t row) {
-    SetRowState(dialog, row, 122);
+void OnRowEnd(HWND dialog, size_t row, bool complete) {
+    SetRowState(dialog, row, complete ? 122 : 167);
     SendDlgItemMessageW(dialog, IDC_ERASE_ITEM_BAR, PBM_STEPIT, 0, 0);
     SendDlgItemMessageW(dialog, IDC_ERASE_TOTAL_BAR, PBM_STEPIT, 0, 0);
     HWND list = GetDlgItem(dialog, IDC_ERASE_LIST);
@@ -238,7 +238,7 @@ INT_PTR CALLBACK EraseProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
             default: return FALSE;
             }
         case kRowBeginMessage: OnRowBegin(dialog, wParam); return TRUE;
-        case kRowEndMessage: OnRowEnd(dialog, wParam); return TRUE;
+        case kRowEndMessage: OnRowEnd(dialog, wParam, lParam != 0); return TRUE;
         case kRunEndMessage:
             if (auto totals = TakePayload<RunTotals>(lParam)) OnRunEnd(dialog, StateOf(dialog), *totals);
             return TRUE;

@@ -72,10 +72,35 @@ bool Stopped(const PrivacyStop &stop) {
     return stop && stop();
 }
 
+// An entry is done with when it went or was no longer there.
+bool Done(RemoveOutcome outcome) {
+    return outcome == RemoveOutcome::Removed || outcome == RemoveOutcome::NotFound;
+}
+
 std::wstring WithoutTrailingSlash(std::wstring path) {
     while (path.size() > 3 && path.back() == L'\\')
         path.pop_back();
     return path;
+}
+
+// The paths of the entries directly in the folder that `wanted` picks. One whose path is too long for the
+// rest of the program stays, and clears `complete`: it is said to stay.
+std::vector<std::wstring> EntriesIn(const std::wstring &folder, const std::function<bool(const WalkEntry &)> &wanted,
+                                    bool &complete) {
+    std::vector<std::wstring> paths;
+    const std::wstring listed = WithoutTrailingSlash(folder);
+    ListFolder(
+        listed,
+        [&](const WalkEntry &entry) {
+            if (!wanted(entry)) return WalkAction::SkipFolder;
+            if (ChildPathAllowed(listed.size(), entry.name.size()))
+                paths.push_back(entry.path);
+            else
+                complete = false;
+            return WalkAction::SkipFolder;
+        },
+        false);
+    return paths;
 }
 
 // ---- registry -----------------------------------------------------------------------------------------
@@ -88,8 +113,9 @@ bool HasUserChoiceBelow(const std::wstring &path) {
     return false;
 }
 
-void WriteUserText(HKEY root, const std::wstring &path, const wchar_t *name, const std::wstring &text) {
-    if (UniqueKey key = CreateRegKey(root, path, KEY_SET_VALUE)) WriteRegText(key.get(), name, text);
+bool WriteUserText(HKEY root, const std::wstring &path, const wchar_t *name, const std::wstring &text) {
+    UniqueKey key = CreateRegKey(root, path, KEY_SET_VALUE);
+    return key && WriteRegText(key.get(), name, text);
 }
 
 // Stock addresses of the browser's search settings.
@@ -99,54 +125,58 @@ const wchar_t kAutoSearch[] = L"http://www.bing.com/search?q=%s";
 const wchar_t kHomeRedirect[] = L"http://go.microsoft.com/fwlink/?LinkId=69157";
 const wchar_t kSearchCustomise[] = L"http://ie.search.msn.com/{SUB_RFC1766}/srchasst/srchcust.htm";
 
-void ResetSearchPages() {
-    WriteUserText(HKEY_CURRENT_USER, kIeMain, L"Search Bar", kSearchAssistant);
-    WriteUserText(HKEY_CURRENT_USER, kIeMain, L"Search Page", kSearchRedirect);
-    WriteUserText(HKEY_CURRENT_USER, kIeMain, L"SearchURL", kAutoSearch);
-    WriteUserText(HKEY_CURRENT_USER, kIeMain, L"Default_Search_URL", kSearchRedirect);
-    WriteUserText(HKEY_USERS, kIeMain, L"Search Bar", kSearchAssistant);
-    WriteUserText(HKEY_USERS, kIeMain, L"Search Page", kSearchRedirect);
-    WriteUserText(HKEY_CURRENT_USER, std::wstring(kIe) + L"SearchUrl", L"", kAutoSearch);
-    WriteUserText(HKEY_LOCAL_MACHINE, kIeMain, L"Default_Page_URL", kHomeRedirect);
-    WriteUserText(HKEY_LOCAL_MACHINE, kIeMain, L"Default_Search_URL", kSearchRedirect);
-    WriteUserText(HKEY_LOCAL_MACHINE, kIeMain, L"Search Bar", kSearchAssistant);
-    WriteUserText(HKEY_LOCAL_MACHINE, kIeMain, L"Search Page", kSearchRedirect);
-    WriteUserText(HKEY_LOCAL_MACHINE, kIeMain, L"Start Page", kHomeRedirect);
-    WriteUserText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Internet Explorer\\Search", L"CustomizeSearch",
-                  kSearchCustomise);
-    WriteUserText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Internet Explorer\\Search", L"SearchAssistant",
-                  kSearchAssistant);
+bool ResetSearchPages() {
+    bool written = true;
+    written &= WriteUserText(HKEY_CURRENT_USER, kIeMain, L"Search Bar", kSearchAssistant);
+    written &= WriteUserText(HKEY_CURRENT_USER, kIeMain, L"Search Page", kSearchRedirect);
+    written &= WriteUserText(HKEY_CURRENT_USER, kIeMain, L"SearchURL", kAutoSearch);
+    written &= WriteUserText(HKEY_CURRENT_USER, kIeMain, L"Default_Search_URL", kSearchRedirect);
+    written &= WriteUserText(HKEY_USERS, kIeMain, L"Search Bar", kSearchAssistant);
+    written &= WriteUserText(HKEY_USERS, kIeMain, L"Search Page", kSearchRedirect);
+    written &= WriteUserText(HKEY_CURRENT_USER, std::wstring(kIe) + L"SearchUrl", L"", kAutoSearch);
+    written &= WriteUserText(HKEY_LOCAL_MACHINE, kIeMain, L"Default_Page_URL", kHomeRedirect);
+    written &= WriteUserText(HKEY_LOCAL_MACHINE, kIeMain, L"Default_Search_URL", kSearchRedirect);
+    written &= WriteUserText(HKEY_LOCAL_MACHINE, kIeMain, L"Search Bar", kSearchAssistant);
+    written &= WriteUserText(HKEY_LOCAL_MACHINE, kIeMain, L"Search Page", kSearchRedirect);
+    written &= WriteUserText(HKEY_LOCAL_MACHINE, kIeMain, L"Start Page", kHomeRedirect);
+    written &= WriteUserText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Internet Explorer\\Search", L"CustomizeSearch",
+                             kSearchCustomise);
+    written &= WriteUserText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Internet Explorer\\Search", L"SearchAssistant",
+                             kSearchAssistant);
+    return written;
 }
 
 // ---- files --------------------------------------------------------------------------------------------
 
 // Overwrites every byte after the first 1,024 with zero, keeping the length; a link or a file with other
-// hard links is left alone.
-void BlankIndexFile(const std::wstring &path) {
+// hard links is left alone. False when the file is there but was not blanked.
+bool BlankIndexFile(const std::wstring &path) {
     UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file || !HandleResolvesTo(file.get(), path)) return;
+    if (!file) return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+    if (!HandleResolvesTo(file.get(), path)) return false;
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(file.get(), &info) || info.nNumberOfLinks > 1 ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))
-        return;
+        return false;
     ULONGLONG size = (ULONGLONG(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    if (size <= 1024) return;
+    if (size <= 1024) return true;
     LARGE_INTEGER at{};
     at.QuadPart = 1024;
-    if (!SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN)) return;
+    if (!SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN)) return false;
     const std::vector<char> zeros(64 * 1024, 0);
     for (ULONGLONG left = size - 1024; left > 0;) {
         const DWORD chunk = static_cast<DWORD>(std::min<ULONGLONG>(left, zeros.size()));
         DWORD written = 0;
-        if (!WriteFile(file.get(), zeros.data(), chunk, &written, nullptr) || written == 0) return;
+        if (!WriteFile(file.get(), zeros.data(), chunk, &written, nullptr) || written == 0) return false;
         left -= written;
     }
+    return true;
 }
 
 // The Edge history folder: every readable file to the Recycle Bin, and the folder too when it held no
 // subfolder and every file went.
-void RecycleWebCache(const std::wstring &folder) {
+bool RecycleWebCache(const std::wstring &folder) {
     bool keepFolder = false;
     std::vector<std::wstring> files;
     if (!ListFolder(folder, [&](const WalkEntry &entry) {
@@ -158,20 +188,21 @@ void RecycleWebCache(const std::wstring &folder) {
                 keepFolder = true;
             return WalkAction::SkipFolder;
         }))
-        return;
+        return true;
     for (const std::wstring &file : files)
         if (RemoveListedFile(file, RemoveMode::RecycleBin, L"").outcome != RemoveOutcome::Removed) keepFolder = true;
-    if (!keepFolder) RemoveListedEmptyFolder(folder, RemoveMode::RecycleBin, L"");
+    return !keepFolder && Done(RemoveListedEmptyFolder(folder, RemoveMode::RecycleBin, L"").outcome);
 }
 
-void CleanFirefox(wchar_t which, const PrivacyPlaces &places, const PrivacyStop &stop) {
+bool CleanFirefox(wchar_t which, const PrivacyPlaces &places, const PrivacyStop &stop) {
     const std::wstring profile = FirefoxProfilePath(places.appData);
-    if (profile.empty()) return;
+    if (profile.empty()) return true;
     const std::wstring tail = L"\\Mozilla\\Firefox\\" + profile;
     if (which == L'1')
-        RemoveFilesIn(places.localAppData + tail + L"\\cache2\\entries", L"*.*", RemoveMode::RecycleBin, stop);
-    if (which == L'2') RecycleDatabase(places.appData + tail + L"\\cookies.sqlite");
-    if (which == L'3') RecycleDatabase(places.appData + tail + L"\\places.sqlite");
+        return RemoveFilesIn(places.localAppData + tail + L"\\cache2\\entries", L"*.*", RemoveMode::RecycleBin, stop);
+    if (which == L'2') return RecycleDatabase(places.appData + tail + L"\\cookies.sqlite");
+    if (which == L'3') return RecycleDatabase(places.appData + tail + L"\\places.sqlite");
+    return true;
 }
 
 const wchar_t kEdgeAc[] = L"\\Packages\\Microsoft.MicrosoftEdge_8wekyb3d8bbwe\\AC";
@@ -214,8 +245,8 @@ bool RunCleaning(const std::vector<const PrivacyItemInfo *> &rows, const Privacy
         if (sink.begin) sink.begin(row);
         // The dialog's pause after a row's begin may end with a stop: the row is then left as it is.
         if (Stopped(stop)) return false;
-        CleanPrivacyItem(rows[row]->key, places, stop);
-        if (sink.end) sink.end(row);
+        const bool complete = CleanPrivacyItem(rows[row]->key, places, stop);
+        if (sink.end) sink.end(row, complete);
     }
     return !Stopped(stop);
 }
@@ -233,53 +264,61 @@ PrivacyPlaces ResolvePrivacyPlaces() {
     return places;
 }
 
-void WipeUserKey(const std::wstring &path, bool keepUserChoice, const PrivacyStop &stop) {
-    UniqueKey key = OpenRegKeyItself(HKEY_CURRENT_USER, path, KEY_READ | KEY_SET_VALUE);
+bool WipeUserKey(const std::wstring &path, bool keepUserChoice, const PrivacyStop &stop) {
+    LSTATUS opened = ERROR_SUCCESS;
+    UniqueKey key = OpenRegKeyItself(HKEY_CURRENT_USER, path, KEY_READ | KEY_SET_VALUE, &opened);
+    if (!key) return opened == ERROR_FILE_NOT_FOUND;
     // A key that is a link is left as it is: nothing is wiped through it.
-    if (!key || RegLinkTarget(key.get())) return;
+    if (RegLinkTarget(key.get())) return false;
+    bool complete = true;
     std::vector<std::wstring> values;
     ForEachRegValue(key.get(), 0, [&](const RegValueView &value) {
         values.emplace_back(value.name);
         return true;
     });
-    for (const std::wstring &name : values)
-        RegDeleteValueW(key.get(), name.c_str());
+    for (const std::wstring &name : values) {
+        const LSTATUS rc = RegDeleteValueW(key.get(), name.c_str());
+        if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) complete = false;
+    }
     for (const std::wstring &name : RegSubkeyNames(key.get())) {
-        if (Stopped(stop)) return;
+        if (Stopped(stop)) return false;
         const std::wstring sub = path + L"\\" + name;
         if (keepUserChoice && EqualsNoCase(name, L"UserChoice")) continue;
         if (keepUserChoice && HasUserChoiceBelow(sub)) {
-            WipeUserKey(sub, true, stop);
+            complete &= WipeUserKey(sub, true, stop);
             continue;
         }
-        DeleteRegKeyTree(HKEY_CURRENT_USER, sub);
+        const RegRemoval removal = DeleteRegKeyTree(HKEY_CURRENT_USER, sub);
+        if (removal != RegRemoval::Removed && removal != RegRemoval::Missing) complete = false;
     }
+    return complete;
 }
 
-void RemoveFilesIn(const std::wstring &folder, std::wstring_view mask, RemoveMode mode, const PrivacyStop &stop) {
-    if (folder.empty()) return;
-    std::vector<std::wstring> files;
-    ListFolder(WithoutTrailingSlash(folder), [&](const WalkEntry &entry) {
-        if (!entry.IsFolder() && !entry.IsReparsePoint() && MaskSelects(mask, entry.name)) files.push_back(entry.path);
-        return WalkAction::SkipFolder;
-    });
+bool RemoveFilesIn(const std::wstring &folder, std::wstring_view mask, RemoveMode mode, const PrivacyStop &stop) {
+    if (folder.empty()) return true;
+    bool complete = true;
+    const std::vector<std::wstring> files = EntriesIn(
+        folder,
+        [&](const WalkEntry &entry) {
+            return !entry.IsFolder() && !entry.IsReparsePoint() && MaskSelects(mask, entry.name);
+        },
+        complete);
     for (const std::wstring &file : files) {
-        if (Stopped(stop)) return;
-        RemoveListedFile(file, mode, L"");
+        if (Stopped(stop)) return false;
+        complete &= Done(RemoveListedFile(file, mode, L"").outcome);
     }
+    return complete;
 }
 
-void RecycleSubfolders(const std::wstring &folder, const PrivacyStop &stop) {
-    if (folder.size() < 2 || folder[1] != L':') return;
-    std::vector<std::wstring> subfolders;
-    ListFolder(WithoutTrailingSlash(folder), [&](const WalkEntry &entry) {
-        if (entry.IsFolder() && !entry.IsReparsePoint()) subfolders.push_back(entry.path);
-        return WalkAction::SkipFolder;
-    });
+bool RecycleSubfolders(const std::wstring &folder, const PrivacyStop &stop) {
+    if (folder.size() < 2 || folder[1] != L':') return true;
+    bool complete = true;
+    const std::vector<std::wstring> subfolders = EntriesIn(
+        folder, [](const WalkEntry &entry) { return entry.IsFolder() && !entry.IsReparsePoint(); }, complete);
     WalkOptions options;
     options.stopRequested = stop;
     for (const std::wstring &sub : subfolders) {
-        if (Stopped(stop)) return;
+        if (Stopped(stop)) return false;
         // A link below is not listed, so the folder holding it stays with it, and its target is untouched.
         std::vector<ListedEntry> entries;
         const WalkEnd end = WalkTree(sub, options, [&](const WalkEntry &entry) {
@@ -287,19 +326,22 @@ void RecycleSubfolders(const std::wstring &folder, const PrivacyStop &stop) {
             entries.push_back({entry.path, entry.IsFolder()});
             return WalkAction::Continue;
         });
-        if (end == WalkEnd::Stopped) return;
-        if (end == WalkEnd::Completed) RemoveListedTree(sub, entries, RemoveMode::RecycleBin, L"");
+        if (end == WalkEnd::Stopped) return false;
+        complete &= end == WalkEnd::Completed &&
+                    Done(RemoveListedTree(sub, entries, RemoveMode::RecycleBin, L"").folder.outcome);
     }
+    return complete;
 }
 
-void RecycleDatabase(const std::wstring &path) {
+bool RecycleDatabase(const std::wstring &path) {
     const std::array<std::wstring, 4> set = {path, path + L"-wal", path + L"-shm", path + L"-journal"};
     for (const std::wstring &file : set)
-        if (PathExists(file) && FileIsInUse(file)) return;
-    const RemoveOutcome main = RemoveListedFile(path, RemoveMode::RecycleBin, L"").outcome;
-    if (main != RemoveOutcome::Removed && main != RemoveOutcome::NotFound) return;
+        if (PathExists(file) && FileIsInUse(file)) return false;
+    if (!Done(RemoveListedFile(path, RemoveMode::RecycleBin, L"").outcome)) return false;
+    bool complete = true;
     for (size_t i = 1; i < set.size(); ++i)
-        if (PathExists(set[i])) RemoveListedFile(set[i], RemoveMode::RecycleBin, L"");
+        if (PathExists(set[i])) complete &= Done(RemoveListedFile(set[i], RemoveMode::RecycleBin, L"").outcome);
+    return complete;
 }
 
 std::wstring FirefoxProfilePath(const std::wstring &appData) {
@@ -335,7 +377,7 @@ std::wstring FirefoxProfilePath(const std::wstring &appData) {
     return path;
 }
 
-void CleanPrivacyItem(std::wstring_view key, const PrivacyPlaces &places, const PrivacyStop &stop) {
+bool CleanPrivacyItem(std::wstring_view key, const PrivacyPlaces &places, const PrivacyStop &stop) {
     const std::wstring explorer = kExplorer, ie = kIe;
     struct KeyWipe {
         const wchar_t *item;
@@ -357,74 +399,75 @@ void CleanPrivacyItem(std::wstring_view key, const PrivacyPlaces &places, const 
         {L"Int5", ie + L"IntelliForms"},
         {L"Int6", ie + L"TypedURLs"},
     };
-    bool wiped = false;
+    bool wiped = false, complete = true;
     for (const KeyWipe &wipe : wipes)
         if (key == wipe.item) {
-            WipeUserKey(wipe.path, key == L"Win11", stop);
+            complete &= WipeUserKey(wipe.path, key == L"Win11", stop);
             wiped = true;
         }
-    if (wiped) return;
+    if (wiped) return complete;
     const std::wstring edge = places.localAppData.empty() ? L"" : places.localAppData + kEdgeAc;
     const std::wstring opera = L"\\Opera Software\\Opera Stable\\";
     const std::wstring chrome = places.localAppData + L"\\Google\\Chrome\\User Data\\Default\\";
-    if (key == L"Win2")
-        RemoveFilesIn(places.recent, L"*", RemoveMode::DeletePermanently, stop);
-    else if (key == L"Win15")
-        RemoveFilesIn(places.windows, L"*.log", RemoveMode::DeletePermanently, stop);
-    else if (key == L"Win1")
-        RecycleSubfolders(places.netHood, stop);
-    else if (key == L"Win3") {
-        if (OpenClipboard(nullptr)) {
-            EmptyClipboard();
-            CloseClipboard();
-        }
-    } else if (key == L"Win4")
+    if (key == L"Win2") return RemoveFilesIn(places.recent, L"*", RemoveMode::DeletePermanently, stop);
+    if (key == L"Win15") return RemoveFilesIn(places.windows, L"*.log", RemoveMode::DeletePermanently, stop);
+    if (key == L"Win1") return RecycleSubfolders(places.netHood, stop);
+    if (key == L"Win3") {
+        if (!OpenClipboard(nullptr)) return false;
+        complete = EmptyClipboard() != FALSE;
+        CloseClipboard();
+        return complete;
+    }
+    if (key == L"Win4") {
         SHEmptyRecycleBinW(nullptr, nullptr, SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI | SHERB_NOSOUND);
-    else if (key == L"Int1")
-        RecycleSubfolders(places.internetCache, stop);
-    else if (key == L"Int2")
-        RecycleSubfolders(places.history, stop);
-    else if (key == L"Int3")
-        RecycleSubfolders(places.cookies, stop);
-    else if (key == L"Int7")
-        ResetSearchPages();
-    else if (key == L"Int9")
-        WriteUserText(HKEY_CURRENT_USER, kIeMain, L"Start Page", L"about:blank");
-    else if (key == L"Int10") {
-        WriteUserText(HKEY_CURRENT_USER, kIeMain, L"Save Directory", L"");
-        WriteUserText(HKEY_CURRENT_USER, WithoutTrailingSlash(ie), L"Download Directory", L"");
-    } else if (key == L"Int11") {
-        if (!places.cookies.empty()) BlankIndexFile(places.cookies + L"\\index.dat");
-        if (!places.history.empty()) BlankIndexFile(places.history + L"\\History.IE5\\index.dat");
-        if (!places.internetCache.empty()) BlankIndexFile(places.internetCache + L"\\Content.IE5\\index.dat");
-    } else if (key == L"Edge1" && !edge.empty()) {
+        // Emptying an empty bin reports an error on some systems: what is left in it is what counts.
+        SHQUERYRBINFO left{sizeof(left)};
+        return SUCCEEDED(SHQueryRecycleBinW(nullptr, &left)) && left.i64NumItems == 0;
+    }
+    if (key == L"Int1") return RecycleSubfolders(places.internetCache, stop);
+    if (key == L"Int2") return RecycleSubfolders(places.history, stop);
+    if (key == L"Int3") return RecycleSubfolders(places.cookies, stop);
+    if (key == L"Int7") return ResetSearchPages();
+    if (key == L"Int9") return WriteUserText(HKEY_CURRENT_USER, kIeMain, L"Start Page", L"about:blank");
+    if (key == L"Int10") {
+        const bool save = WriteUserText(HKEY_CURRENT_USER, kIeMain, L"Save Directory", L"");
+        return WriteUserText(HKEY_CURRENT_USER, WithoutTrailingSlash(ie), L"Download Directory", L"") && save;
+    }
+    if (key == L"Int11") {
+        if (!places.cookies.empty()) complete &= BlankIndexFile(places.cookies + L"\\index.dat");
+        if (!places.history.empty()) complete &= BlankIndexFile(places.history + L"\\History.IE5\\index.dat");
+        if (!places.internetCache.empty())
+            complete &= BlankIndexFile(places.internetCache + L"\\Content.IE5\\index.dat");
+        return complete;
+    }
+    if (key == L"Edge1" && !edge.empty()) {
         for (const wchar_t *sub : {L"\\#!001\\MicrosoftEdge\\Cache", L"\\#!002\\MicrosoftEdge\\Cache"})
-            RecycleSubfolders(edge + sub, stop);
-    } else if (key == L"Edge2" && !edge.empty()) {
+            complete &= RecycleSubfolders(edge + sub, stop);
+        return complete;
+    }
+    if (key == L"Edge2" && !edge.empty()) {
         for (const wchar_t *sub :
              {L"\\INetCookies", L"\\MicrosoftEdge\\Cookies", L"\\#!001\\INetCookies",
               L"\\#!001\\MicrosoftEdge\\Cookies", L"\\#!001\\MicrosoftEdge\\User\\Default\\DOMStore",
               L"\\#!002\\INetCookies", L"\\#!002\\MicrosoftEdge\\Cookies",
               L"\\#!002\\MicrosoftEdge\\User\\Default\\DOMStore"}) {
-            if (Stopped(stop)) return;
-            RecycleSubfolders(edge + sub, stop);
+            if (Stopped(stop)) return false;
+            complete &= RecycleSubfolders(edge + sub, stop);
         }
-    } else if (key == L"Edge3" && !places.localAppData.empty())
-        RecycleWebCache(places.localAppData + L"\\Microsoft\\Windows\\WebCache");
-    else if (key == L"Opera1" && !places.localAppData.empty())
-        RemoveFilesIn(places.localAppData + opera + L"Cache", L"*.*", RemoveMode::RecycleBin, stop);
-    else if (key == L"Opera2" && !places.appData.empty())
-        RecycleDatabase(places.appData + opera + L"Cookies");
-    else if (key == L"Opera3" && !places.appData.empty())
-        RecycleDatabase(places.appData + opera + L"History");
-    else if (key == L"Chrome1" && !places.localAppData.empty())
-        RemoveFilesIn(chrome + L"Cache", L"*.*", RemoveMode::RecycleBin, stop);
-    else if (key == L"Chrome2" && !places.localAppData.empty())
-        RecycleDatabase(chrome + L"Cookies");
-    else if (key == L"Chrome3" && !places.localAppData.empty())
-        RecycleDatabase(chrome + L"History");
-    else if (key.starts_with(L"Firefox") && key.size() == 8)
-        CleanFirefox(key[7], places, stop);
+        return complete;
+    }
+    if (key == L"Edge3" && !places.localAppData.empty())
+        return RecycleWebCache(places.localAppData + L"\\Microsoft\\Windows\\WebCache");
+    if (key == L"Opera1" && !places.localAppData.empty())
+        return RemoveFilesIn(places.localAppData + opera + L"Cache", L"*.*", RemoveMode::RecycleBin, stop);
+    if (key == L"Opera2" && !places.appData.empty()) return RecycleDatabase(places.appData + opera + L"Cookies");
+    if (key == L"Opera3" && !places.appData.empty()) return RecycleDatabase(places.appData + opera + L"History");
+    if (key == L"Chrome1" && !places.localAppData.empty())
+        return RemoveFilesIn(chrome + L"Cache", L"*.*", RemoveMode::RecycleBin, stop);
+    if (key == L"Chrome2" && !places.localAppData.empty()) return RecycleDatabase(chrome + L"Cookies");
+    if (key == L"Chrome3" && !places.localAppData.empty()) return RecycleDatabase(chrome + L"History");
+    if (key.starts_with(L"Firefox") && key.size() == 8) return CleanFirefox(key[7], places, stop);
+    return true;
 }
 
 } // namespace nv

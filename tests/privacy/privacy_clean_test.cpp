@@ -1,6 +1,7 @@
 // The cleaning action of each privacy item on fixture folders and keys of the test prefix: MRU keys are
 // emptied but stay, chosen default programs stay, only long names are matched, links and what they point
-// at stay, browser databases go with their companions or not at all, and files in use are kept.
+// at stay, browser databases go with their companions or not at all, files in use are kept, nothing with
+// other hard links is overwritten, and an item says so whenever something it should clean stayed.
 #include "privacy/privacy_clean.h"
 #include "platform/registry.h"
 #include "support/predef_key_scope.h"
@@ -84,14 +85,14 @@ TEST(PrivacyClean, MruKeysAreEmptiedButStay) {
         SetText(row.path, L"a", L"C:\\secret.txt");
         SetText(row.path, L"MRUList", L"a");
         SetText(row.path + L"\\sub\\deeper", L"x", L"y");
-        CleanPrivacyItem(row.item, {}, {});
+        EXPECT_TRUE(CleanPrivacyItem(row.item, {}, {})) << row.label;
         const auto counts = Counts(row.path);
         ASSERT_TRUE(counts) << row.label << ": the key itself stays";
         EXPECT_EQ(counts->values, 0u) << row.label;
         EXPECT_EQ(counts->subkeys, 0u) << row.label;
     }
     ASSERT_TRUE(DeleteRegKeyTree(HKEY_CURRENT_USER, kExplorer + L"Map Network Drive MRU") != RegRemoval::Failed);
-    CleanPrivacyItem(L"Win12", {}, {});
+    EXPECT_TRUE(CleanPrivacyItem(L"Win12", {}, {})) << "nothing to clean is clean";
     EXPECT_FALSE(KeyExists(kExplorer + L"Map Network Drive MRU"));
 }
 
@@ -119,13 +120,18 @@ TEST(PrivacyClean, FilesDirectlyInAFolder) {
     const PrivacyPlaces places = PlacesIn(Folder());
     MakeTree(places.windows,
              {L"a.log", L"B.LOG", L"setup.logfile", L"x.logs", L"keep.txt", L"busy.log", L"sub\\c.log"});
-    MakeTree(places.recent, {L"one.lnk", L"two.txt", L"busy.lnk", L"folder\\three.lnk"});
+    MakeTree(places.recent, {L"one.lnk", L"two.txt", L"busy.lnk", L"folder\\three.lnk", L"readonly.lnk"});
+    ASSERT_TRUE(SetFileAttributesW((places.recent + L"\\readonly.lnk").c_str(), FILE_ATTRIBUTE_READONLY));
     UniqueFile busyLog(CreateFileW((places.windows + L"\\busy.log").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                    OPEN_EXISTING, 0, nullptr));
     UniqueFile busyLink(CreateFileW((places.recent + L"\\busy.lnk").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, 0, nullptr));
-    CleanPrivacyItem(L"Win15", places, {});
-    CleanPrivacyItem(L"Win2", places, {});
+    // A name that makes the path longer than the program's path limit stays, and is said to.
+    const std::wstring longName = places.recent + L"\\" + std::wstring(240, L'n') + L".lnk";
+    WriteBytes(longName, "x");
+    ASSERT_TRUE(Exists(longName));
+    EXPECT_FALSE(CleanPrivacyItem(L"Win15", places, {})) << "a log file in use stayed";
+    EXPECT_FALSE(CleanPrivacyItem(L"Win2", places, {})) << "a recent item in use stayed";
     const struct {
         const char *label;
         std::wstring path;
@@ -141,6 +147,8 @@ TEST(PrivacyClean, FilesDirectlyInAFolder) {
         {"recent item", places.recent + L"\\one.lnk", false},
         {"recent other file", places.recent + L"\\two.txt", false},
         {"recent item in use", places.recent + L"\\busy.lnk", true},
+        {"read-only recent item", places.recent + L"\\readonly.lnk", false},
+        {"recent item with a path too long", longName, true},
         {"recent subfolder", places.recent + L"\\folder\\three.lnk", true},
     };
     for (const auto &row : rows)
@@ -182,6 +190,88 @@ TEST(PrivacyClean, RecycleSubfoldersNeverReachesThroughALink) {
     RecycleSubfolders(L"\\\\server\\share", {}); // no drive letter: nothing happens
 }
 
+// Every folder of the user's a directory link to another folder, and a Firefox profile that is one: no item
+// removes or overwrites anything behind the link (the fixture's check compares every precious file).
+TEST(PrivacyClean, NothingBehindALinkedFolderIsTouched) {
+    const std::wstring fixture = nvtest::LinkFixture(L"privacy_items");
+    ASSERT_TRUE(Exists(fixture + L"\\precious\\cookies.sqlite")) << "fixture missing: run through ctest";
+    const std::wstring link = fixture + L"\\junk\\tolink";
+    PrivacyPlaces places;
+    for (std::wstring *place :
+         {&places.recent, &places.windows, &places.netHood, &places.internetCache, &places.history, &places.cookies})
+        *place = link;
+    places.appData = fixture + L"\\Roaming";
+    places.localAppData = fixture + L"\\Local";
+    ASSERT_EQ(FirefoxProfilePath(places.appData), L"Profiles\\linked");
+    for (const wchar_t *item :
+         {L"Win2", L"Win15", L"Win1", L"Int1", L"Int2", L"Int3", L"Int11", L"Firefox1", L"Firefox2", L"Firefox3"})
+        EXPECT_FALSE(CleanPrivacyItem(item, places, {}))
+            << "what stayed behind the link is reported: " << std::string(item, item + wcslen(item));
+    for (const wchar_t *kept : {L"keep1.tmp", L"sub\\keep2.tmp", L"setup.log", L"cookies.sqlite", L"places.sqlite",
+                                L"cache2\\entries\\E1", L"index.dat"})
+        EXPECT_TRUE(Exists(fixture + L"\\precious\\" + kept)) << std::string(kept, kept + wcslen(kept));
+}
+
+// A file with other hard links in a cleaned folder: the link there may go, but the data it shares is never
+// overwritten.
+TEST(PrivacyClean, HardLinkedFilesAreNotOverwritten) {
+    const std::wstring folder = Folder();
+    const PrivacyPlaces places = PlacesIn(folder);
+    MakeTree(folder, {L"elsewhere\\shared.dat", L"elsewhere\\recent.txt"});
+    const std::string bytes(3000, 'Q');
+    WriteBytes(folder + L"\\elsewhere\\shared.dat", bytes);
+    WriteBytes(folder + L"\\elsewhere\\recent.txt", "recent");
+    ASSERT_TRUE(CreateHardLinkW((places.cookies + L"\\index.dat").c_str(),
+                                (folder + L"\\elsewhere\\shared.dat").c_str(), nullptr));
+    ASSERT_TRUE(CreateHardLinkW((places.recent + L"\\item.lnk").c_str(), (folder + L"\\elsewhere\\recent.txt").c_str(),
+                                nullptr));
+    EXPECT_FALSE(CleanPrivacyItem(L"Int11", places, {})) << "the index file stayed as it was";
+    EXPECT_TRUE(CleanPrivacyItem(L"Win2", places, {}));
+    EXPECT_EQ(ReadBytes(folder + L"\\elsewhere\\shared.dat"), bytes);
+    EXPECT_EQ(ReadBytes(folder + L"\\elsewhere\\recent.txt"), "recent");
+    EXPECT_FALSE(Exists(places.recent + L"\\item.lnk"));
+}
+
+// An MRU key that is a registry link is left whole, and one holding a link loses the link only: nothing is
+// removed from the key the link points at. Values of every type go.
+TEST(PrivacyClean, RegistryLinksAreNotFollowed) {
+    const std::wstring target = L"Software\\NorvaneTest\\PrivacyLinkTarget";
+    const std::wstring visited = kExplorer + L"ComDlg32\\LastVisitedMRU";
+    const std::wstring forms = L"Software\\Microsoft\\Internet Explorer\\IntelliForms";
+    DeleteRegKeyTree(HKEY_CURRENT_USER, visited);
+    DeleteCollectedRegKeys(HKEY_CURRENT_USER, {forms}); // a link left by an earlier run
+    DeleteRegKeyTree(HKEY_CURRENT_USER, forms);
+    SetText(target + L"\\sub", L"t", L"target's");
+    SetText(target, L"t", L"target's");
+    // The user's hive by its full name, as a link names its target.
+    UniqueKey hive = OpenRegKey(HKEY_USERS, L"", KEY_READ);
+    std::wstring sid;
+    for (const std::wstring &name : RegSubkeyNames(hive.get()))
+        if (UniqueKey probe = OpenRegKey(HKEY_USERS, name + L"\\" + target, KEY_READ)) sid = name;
+    ASSERT_FALSE(sid.empty());
+    const std::wstring targetName = L"\\REGISTRY\\USER\\" + sid + L"\\" + target;
+    SetText(visited, L"a", L"cmd");
+    {
+        UniqueKey key = CreateRegKey(HKEY_CURRENT_USER, visited, KEY_ALL_ACCESS);
+        const BYTE odd[] = {1, 2, 3};
+        ASSERT_EQ(RegSetValueExW(key.get(), L"bin", 0, REG_BINARY, odd, sizeof(odd)), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(key.get(), L"none", 0, REG_NONE, nullptr, 0), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(key.get(), L"type 77", 0, 77, odd, sizeof(odd)), ERROR_SUCCESS);
+    }
+    ASSERT_TRUE(CreateRegLink(HKEY_CURRENT_USER, visited + L"\\lnk", targetName));
+    ASSERT_TRUE(CreateRegLink(HKEY_CURRENT_USER, forms, targetName));
+    EXPECT_TRUE(CleanPrivacyItem(L"Win6", {}, {})) << "the link inside went";
+    EXPECT_FALSE(CleanPrivacyItem(L"Int5", {}, {})) << "a key that is a link is not cleaned";
+    const auto counts = Counts(visited);
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->values, 0u);
+    EXPECT_EQ(counts->subkeys, 0u);
+    EXPECT_EQ(Counts(target)->values, 1u);
+    EXPECT_TRUE(KeyExists(target + L"\\sub"));
+    EXPECT_TRUE(ReadRegLinkTarget(HKEY_CURRENT_USER, forms)) << "the linked MRU key stays a link";
+    DeleteCollectedRegKeys(HKEY_CURRENT_USER, {forms});
+}
+
 // A browser database goes together with its -wal, -shm and -journal files; while any of them is in use the
 // whole set stays.
 TEST(PrivacyClean, DatabasesGoWithTheirCompanions) {
@@ -192,8 +282,12 @@ TEST(PrivacyClean, DatabasesGoWithTheirCompanions) {
                       L"Cookies", L"Cookies-wal", L"Cache\\f_000001", L"Cache\\index", L"Cache\\sub\\kept"});
     UniqueFile busy(CreateFileW((chrome + L"\\Cookies-wal").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, 0, nullptr));
-    for (const wchar_t *item : {L"Chrome1", L"Chrome2", L"Chrome3"})
-        CleanPrivacyItem(item, places, {});
+    const struct {
+        const wchar_t *item;
+        bool complete;
+    } items[] = {{L"Chrome1", true}, {L"Chrome2", false}, {L"Chrome3", true}};
+    for (const auto &item : items)
+        EXPECT_EQ(CleanPrivacyItem(item.item, places, {}), item.complete) << std::string(item.item, item.item + 7);
     for (const wchar_t *gone :
          {L"History", L"History-wal", L"History-shm", L"History-journal", L"Cache\\f_000001", L"Cache\\index"})
         EXPECT_FALSE(Exists(chrome + L"\\" + gone)) << std::string(gone, gone + wcslen(gone));
@@ -218,6 +312,10 @@ TEST(PrivacyClean, FirefoxProfilePaths) {
          "[Profile0]\r\nIsRelative=0\r\nPath=" + std::string(firefox.begin(), firefox.end()) + "\\Profiles\\cd34.x\r\n",
          L"Profiles\\cd34.x"},
         {"absolute outside", "[Profile0]\r\nIsRelative=0\r\nPath=C:\\windows\r\n", L""},
+        {"absolute climbing out",
+         "[Profile0]\r\nIsRelative=0\r\nPath=" + std::string(firefox.begin(), firefox.end()) + "\\Profiles\\..\\..\r\n",
+         L""},
+        {"absolute on another drive", "[Profile0]\r\nIsRelative=0\r\nPath=M:\\Profiles\\x\r\n", L""},
         {"relative climbing out", "[Profile0]\r\nPath=Profiles/../../../..\r\n", L""},
         {"relative with a drive", "[Profile0]\r\nPath=C:\\Users\r\n", L""},
         {"too long", "[Profile0]\r\nPath=" + std::string(220, 'p') + "\r\n", L""},
@@ -297,7 +395,7 @@ TEST(PrivacyClean, CleaningRowsAndStop) {
     std::vector<size_t> begun, ended;
     bool stopNow = false;
     const CleaningSink sink{[&](size_t row) { begun.push_back(row); },
-                            [&](size_t row) {
+                            [&](size_t row, bool) {
                                 ended.push_back(row);
                                 stopNow = true; // Cancel pressed while the first row ran
                             }};

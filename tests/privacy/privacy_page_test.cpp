@@ -1,14 +1,15 @@
 // The traces-of-use tab driven like a user would, with the whole program in the test process: stored ticks
 // (bad ones too), a group's tick reaching its items whatever its caption reads, tick all and none, saving,
 // the question before a cleaning (with the Recycle Bin said), a run of the cleaning dialog on a fixture, Cancel
-// in the middle of a run that removes nothing after the stop and closes only when the worker has ended, and
-// Explorer restarted through the launch seam.
+// in the middle of a run that removes nothing after the stop and closes only when the worker has ended (closing
+// the window too), a row that left something saying so, and Explorer restarted through the launch seam.
 #include "app/helpers.h"
 #include "app/page_host.h"
 #include "app/settings.h"
 #include "app/text_format.h"
 #include "app/workers.h"
 #include "platform/files.h"
+#include "platform/handles.h"
 #include "platform/processes.h"
 #include "platform/strings.h"
 #include "privacy/privacy_clean.h"
@@ -248,6 +249,46 @@ TEST_F(PrivacyPageTest, CancelStopsTheWorkerBeforeClosing) {
                      });
     EXPECT_FALSE(Exists(places.recent + L"\\a.lnk"));
     EXPECT_FALSE(Exists(Cache(places) + L"\\data_1"));
+}
+
+// A row that could not clean everything (a recent item in use) says so rather than done; closing the dialog's
+// window in the middle of a run stops the worker as Cancel does.
+TEST_F(PrivacyPageTest, RowThatLeftSomethingSaysSoAndClosingStops) {
+    Start(nullptr);
+    PageSwitch(PrivacyPage);
+    const PrivacyPlaces places = Fixture();
+    privacy::SetCleaningPaceForTests(0);
+    nvtest::AskRecorder ask(IDYES);
+    SetTicks({L"Main1", L"Win2", L"Chrome", L"Chrome1"});
+    UniqueFile busy(CreateFileW((places.recent + L"\\a.lnk").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(busy);
+    nvtest::RunModal([&] { Command(IDC_PRIVACY_CLEAN); },
+                     [&](HWND dialog) {
+                         nvtest::Press(dialog, IDC_ERASE_START);
+                         ASSERT_TRUE(
+                             nvtest::PumpUntil([&] { return IsWindowVisible(GetDlgItem(dialog, IDOK)) != FALSE; }));
+                         EXPECT_EQ(RowState(dialog, 0), LanguageText(L"PRVCY", 167)) << "the item in use stayed";
+                         EXPECT_EQ(RowState(dialog, 1), LanguageText(L"PRVCY", 122));
+                         nvtest::Press(dialog, IDOK);
+                     });
+    EXPECT_TRUE(Exists(places.recent + L"\\a.lnk"));
+    EXPECT_FALSE(Exists(places.recent + L"\\b.lnk"));
+    busy.reset();
+
+    nvtest::MakeTree(places.recent, {L"c.lnk"});
+    privacy::SetCleaningPaceForTests(INFINITE);
+    nvtest::RunModal([&] { Command(IDC_PRIVACY_CLEAN); },
+                     [&](HWND dialog) {
+                         nvtest::Press(dialog, IDC_ERASE_START);
+                         ASSERT_TRUE(
+                             nvtest::PumpUntil([&] { return RowState(dialog, 0) == LanguageText(L"PRVCY", 121); }));
+                         SendMessageW(dialog, WM_CLOSE, 0, 0);
+                         EXPECT_TRUE(nvtest::IsDialogOpen(dialog)) << "open until the worker ends";
+                         ASSERT_TRUE(nvtest::PumpUntil([&] { return !nvtest::IsDialogOpen(dialog); }));
+                     });
+    EXPECT_TRUE(nvtest::PumpUntil([] { return RunningWorkers() == 0; }));
+    EXPECT_TRUE(Exists(places.recent + L"\\c.lnk")) << "the row in hand was not begun";
 }
 
 // Restart Explorer is the shell's restart that System Tweaks uses (tested there): here it reaches the launch
