@@ -621,6 +621,10 @@ void Command(WORD id, WORD code) {
         return;
     }
     if (IsTickBox(id)) {
+        // Once its box is clicked, the window or TTL is the slider's (what Apply writes when it is ticked):
+        // its text no longer shows a stored number the slider could not reach.
+        if (id == IDC_NET_RWIN) State().rwinShown = Position(IDC_NET_RWIN_SLIDER);
+        if (id == IDC_NET_TTL) State().ttlShown = Position(IDC_NET_TTL_SLIDER);
         Refresh();
         return;
     }

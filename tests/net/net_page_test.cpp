@@ -294,6 +294,40 @@ TEST_F(NetPageTest, WindowTextIsWhatApplyWrites) {
     EXPECT_EQ(Dword(Machine(), kTcpip, L"MTU"), 1492u);
 }
 
+// A stored window or TTL the slider cannot show, removed and then ticked again: the text tells what Apply
+// writes.
+TEST_F(NetPageTest, RetickedSliderTextIsWhatApplyWrites) {
+    Roots();
+    SetDword(Machine(), kTcpip, L"MTU", 1500);
+    SetDword(Machine(), kTcpip, L"TcpWindowSize", 65535);
+    SetDword(Machine(), kTcpip, L"DefaultTTL", 20);
+    Open("[MODEM]\r\nDefault=1\r\n");
+    Tab(1);
+    struct Row {
+        const char *label;
+        const wchar_t *value;
+        int box, text;
+        std::wstring shown; // once ticked again
+        DWORD written;
+    };
+    const Row rows[] = {
+        {"window 65535", L"TcpWindowSize", IDC_NET_RWIN, IDC_NET_RWIN_TEXT, Formatted(29, {1460LL, 32LL, 46720LL}),
+         46720},
+        {"TTL 20", L"DefaultTTL", IDC_NET_TTL, IDC_NET_TTL_TEXT, Formatted(30, {32LL}), 32},
+    };
+    nvtest::AskRecorder ask(IDYES);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        SendMessageW(Control(row.box), BM_CLICK, 0, 0);
+        Click(IDC_NET_APPLY);
+        EXPECT_FALSE(Dword(Machine(), kTcpip, row.value));
+        SendMessageW(Control(row.box), BM_CLICK, 0, 0);
+        EXPECT_EQ(Text(row.text), row.shown);
+        Click(IDC_NET_APPLY);
+        EXPECT_EQ(Dword(Machine(), kTcpip, row.value), row.written);
+    }
+}
+
 // The connection list and its radio set the presets, Recommended sets each tab's controls without writing,
 // and the system defaults delete the tuned values, also those the page cannot show.
 TEST_F(NetPageTest, PresetsRecommendedAndSystemDefaults) {
