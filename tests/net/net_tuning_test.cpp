@@ -10,6 +10,8 @@
 #include "support/test_support.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <memory>
+#include <sddl.h>
 
 using namespace nv;
 
@@ -204,13 +206,22 @@ TEST(NetTuningTest, TcpParametersKeyExists) {
 
 class NetApplyTest : public ::testing::Test {
 protected:
+    // Each test on keys and a folder of its own: ctest runs them side by side.
     void SetUp() override {
-        program_ = nvtest::MakeProgramFolder(L"net_apply");
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::wstring wide(name.begin(), name.end());
+        program_ = nvtest::MakeProgramFolder(L"net_apply_" + wide);
         InitPaths(program_);
-        ASSERT_TRUE(machine_.overridden());
-        ASSERT_TRUE(user_.overridden());
+        machine_ = std::make_unique<nvtest::PredefKeyScope>(HKEY_LOCAL_MACHINE, L"NetMachine" + wide);
+        user_ = std::make_unique<nvtest::PredefKeyScope>(HKEY_CURRENT_USER, L"NetUser" + wide);
+        ASSERT_TRUE(machine_->overridden());
+        ASSERT_TRUE(user_->overridden());
     }
-    void TearDown() override { nvtest::RemoveTree(program_); }
+    void TearDown() override {
+        user_.reset();
+        machine_.reset();
+        nvtest::RemoveTree(program_);
+    }
     static void Put(int v, DWORD type, const void *data, DWORD cb) {
         UniqueKey key = CreateRegKey(NetPlace(v).root, NetPlace(v).path, KEY_ALL_ACCESS);
         ASSERT_TRUE(key);
@@ -226,8 +237,7 @@ protected:
         return files.size() == 1 ? ReadRegFileText(files[0]).value_or(L"") : L"";
     }
     std::wstring program_;
-    nvtest::PredefKeyScope machine_{HKEY_LOCAL_MACHINE, L"NetMachine"};
-    nvtest::PredefKeyScope user_{HKEY_CURRENT_USER, L"NetUser"};
+    std::unique_ptr<nvtest::PredefKeyScope> machine_, user_;
 };
 
 TEST_F(NetApplyTest, WrongTypesReadAsAbsentAndApplyWritesOnlyWhatChanged) {
@@ -327,6 +337,48 @@ TEST_F(NetApplyTest, SystemDefaultsRemoveValuesOfEveryType) {
 
     stored = ReadNetStored();
     EXPECT_TRUE(ApplyNetTab(false, current, current, stored, {}).values.empty()) << "the second Apply";
+}
+
+void SetDacl(const wchar_t *path, const wchar_t *rules) {
+    UniqueKey key = OpenRegKey(HKEY_LOCAL_MACHINE, path, WRITE_DAC | READ_CONTROL);
+    ASSERT_TRUE(key);
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(rules, SDDL_REVISION_1, &sd, nullptr));
+    EXPECT_EQ(RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, sd), ERROR_SUCCESS);
+    LocalFree(sd);
+}
+
+// The TCP/IP key taken away after the read, or closed to the user: the TTL the user changed is written into
+// the key made again (its undo entry removes it again), or its failure is told and nothing changes.
+TEST_F(NetApplyTest, KeyGoneOrClosedSinceTheRead) {
+    const wchar_t *path = NetPlace(kNetDefaultTtl).path;
+    struct Row {
+        const char *label;
+        void (*spoil)(const wchar_t *path);
+        bool written;
+    };
+    const Row rows[] = {
+        {"deleted", [](const wchar_t *p) { ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, p), ERROR_SUCCESS); }, true},
+        {"closed to everyone", [](const wchar_t *p) { SetDacl(p, L"D:P(D;;GA;;;WD)"); }, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        const DWORD ttl = 255;
+        Put(kNetDefaultTtl, REG_DWORD, &ttl, 4);
+        const NetStored stored = ReadNetStored();
+        const NetControls baseline = NetControlsFromStored(stored, 1, 0);
+        NetControls current = baseline;
+        current.ttlPos = 3;
+        row.spoil(path);
+        const NetApplyResult result = ApplyNetTab(false, baseline, current, stored, {});
+        EXPECT_EQ(result.report.failed.empty(), row.written);
+        if (row.written) {
+            EXPECT_EQ(Get(kNetDefaultTtl)->data, (std::vector<BYTE>{96, 0, 0, 0}));
+            EXPECT_NE(UndoText(result.report.undoSet).find(L"\"DefaultTTL\"=-"), std::wstring::npos);
+        }
+        EXPECT_EQ(result.report.written, row.written ? 1 : 0);
+        SetDacl(path, L"D:P(A;;GA;;;WD)"); // open again, so that the scratch key can go
+    }
 }
 
 } // namespace
