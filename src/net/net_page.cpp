@@ -607,7 +607,12 @@ void Command(WORD id, WORD code) {
         return;
     }
     if (id == IDC_NET_MTU_LIST) {
-        if (code == CBN_SELCHANGE) Refresh();
+        if (code == CBN_SELCHANGE) {
+            // The window is computed again from the new MSS and the slider: the text shows that one, no
+            // longer a stored multiplier the slider could not reach.
+            State().rwinShown = Position(IDC_NET_RWIN_SLIDER);
+            Refresh();
+        }
         return;
     }
     if (code != BN_CLICKED) return;
@@ -616,6 +621,10 @@ void Command(WORD id, WORD code) {
         return;
     }
     if (IsTickBox(id)) {
+        // Once its box is clicked, the window or TTL is the slider's (what Apply writes when it is ticked):
+        // its text no longer shows a stored number the slider could not reach.
+        if (id == IDC_NET_RWIN) State().rwinShown = Position(IDC_NET_RWIN_SLIDER);
+        if (id == IDC_NET_TTL) State().ttlShown = Position(IDC_NET_TTL_SLIDER);
         Refresh();
         return;
     }

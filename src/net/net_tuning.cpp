@@ -59,6 +59,8 @@ NetStored ReadNetStored() {
         const NetValuePlace &place = kPlaces[v];
         UniqueKey key = OpenRegKey(place.root, place.path, KEY_READ | kView64);
         if (!key) continue;
+        stored.present[v] =
+            RegQueryValueExW(key.get(), place.name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
         if (v == kNetRemoteConnect) {
             const std::optional<std::wstring> text = ReadRegText(key.get(), place.name);
             stored.remoteConnect =
@@ -208,8 +210,9 @@ std::vector<int> NetValuesToWrite(bool advancedTab, const NetControls &baseline,
     const int first = advancedTab ? kNetFirstAdvanced : 0;
     const int end = advancedTab ? kNetValueCount : kNetFirstAdvanced;
     for (int v = first; v < end; ++v) {
-        // System defaults chosen: the tuned values go, also those the page could not show.
-        const bool defaultsLeft = !advancedTab && current.mode == 0 && stored.numbers[v].has_value();
+        // System defaults chosen: the tuned values go, also those the page could not show (of whatever type).
+        const bool there = stored.present[v] || stored.numbers[v].has_value();
+        const bool defaultsLeft = !advancedTab && current.mode == 0 && there;
         if (before[v] != now[v] || defaultsLeft) values.push_back(v);
     }
     return values;

@@ -49,9 +49,10 @@ struct NetValuePlace {
 const NetValuePlace &NetPlace(int value);
 
 // The stored state: a DWORD per value (absent, or of another type or size, reads as nullopt); for
-// "EnableRemoteConnect" whether its text holds a "y".
+// "EnableRemoteConnect" whether its text holds a "y". `present` tells a value of any type and size.
 struct NetStored {
     std::array<std::optional<DWORD>, kNetValueCount> numbers{};
+    std::array<bool, kNetValueCount> present{};
     bool remoteConnect = false;
 };
 NetStored ReadNetStored();

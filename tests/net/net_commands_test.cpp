@@ -31,6 +31,12 @@ TEST(NetCommandsTest, ProfileNameToCommandLine) {
         {"1000 characters", std::wstring(1000, L'a'), true,
          L"/T:97 /K \"\"" + Sys(L"netsh.exe") + L"\" wlan show profile name=\"" + std::wstring(1000, L'a') +
              L"\" key=clear\""},
+        {"cmd's other specials stay inside the quotes", L"a^b|c<d>e (x)", true,
+         L"/T:97 /K \"\"" + Sys(L"netsh.exe") + L"\" wlan show profile name=\"a^b|c<d>e (x)\" key=clear\""},
+        {"Unicode", L"Caf\u00e9 \u7f51\u7edc", true,
+         L"/T:97 /K \"\"" + Sys(L"netsh.exe") + L"\" wlan show profile name=\"Caf\u00e9 \u7f51\u7edc\" key=clear\""},
+        {"line break", L"home\r\n& calc", false, {}},
+        {"line feed alone", L"home\n& calc", false, {}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);

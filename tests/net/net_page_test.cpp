@@ -260,6 +260,10 @@ TEST_F(NetPageTest, ApplyWritesOnlyTheChangedValue) {
         EXPECT_EQ(Dword(Machine(), kTcpip, k.value), k.number) << std::string(k.value, k.value + wcslen(k.value));
     EXPECT_FALSE(Dword(Machine(), kTcpip, L"EnablePMTUDiscovery")) << "an untouched switch is not created";
     EXPECT_FALSE(Dword(Machine(), kTcpip, L"SackOpts")) << "the other tab is not applied";
+    ask.asked.clear();
+    Click(IDC_NET_APPLY);
+    ASSERT_EQ(ask.asked.size(), 2u);
+    EXPECT_EQ(ask.asked[1].text, Net(89)) << "a second Apply has nothing to write";
 
     // The advanced tab keeps its change waiting: Apply there writes it alone.
     Tab(2);
@@ -272,6 +276,56 @@ TEST_F(NetPageTest, ApplyWritesOnlyTheChangedValue) {
     SendMessageW(Control(IDC_NET_SACK), BM_CLICK, 0, 0);
     Click(IDC_NET_APPLY);
     EXPECT_EQ(Dword(Machine(), kTcpip, L"SackOpts"), 1u) << "No writes nothing";
+}
+
+// Another MTU chosen under a stored window the slider cannot show: the text tells the window Apply writes.
+TEST_F(NetPageTest, WindowTextIsWhatApplyWrites) {
+    Roots();
+    SetDword(Machine(), kTcpip, L"MTU", 1500);
+    SetDword(Machine(), kTcpip, L"TcpWindowSize", 65535);
+    Open("[MODEM]\r\nDefault=1\r\n");
+    Tab(1);
+    SendMessageW(Control(IDC_NET_MTU_LIST), CB_SETCURSEL, 3, 0);
+    Notify(IDC_NET_MTU_LIST, CBN_SELCHANGE);
+    EXPECT_EQ(Text(IDC_NET_RWIN_TEXT), Formatted(29, {1452LL, 32LL, 46464LL}));
+    nvtest::AskRecorder ask(IDYES);
+    Click(IDC_NET_APPLY);
+    EXPECT_EQ(Dword(Machine(), kTcpip, L"TcpWindowSize"), 46464u);
+    EXPECT_EQ(Dword(Machine(), kTcpip, L"MTU"), 1492u);
+}
+
+// A stored window or TTL the slider cannot show, removed and then ticked again: the text tells what Apply
+// writes.
+TEST_F(NetPageTest, RetickedSliderTextIsWhatApplyWrites) {
+    Roots();
+    SetDword(Machine(), kTcpip, L"MTU", 1500);
+    SetDword(Machine(), kTcpip, L"TcpWindowSize", 65535);
+    SetDword(Machine(), kTcpip, L"DefaultTTL", 20);
+    Open("[MODEM]\r\nDefault=1\r\n");
+    Tab(1);
+    struct Row {
+        const char *label;
+        const wchar_t *value;
+        int box, text;
+        std::wstring shown; // once ticked again
+        DWORD written;
+    };
+    const Row rows[] = {
+        {"window 65535", L"TcpWindowSize", IDC_NET_RWIN, IDC_NET_RWIN_TEXT, Formatted(29, {1460LL, 32LL, 46720LL}),
+         46720},
+        {"TTL 20", L"DefaultTTL", IDC_NET_TTL, IDC_NET_TTL_TEXT, Formatted(30, {32LL}), 32},
+    };
+    nvtest::AskRecorder ask(IDYES);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        SendMessageW(Control(row.box), BM_CLICK, 0, 0);
+        Click(IDC_NET_APPLY);
+        EXPECT_FALSE(Dword(Machine(), kTcpip, row.value));
+        SendMessageW(Control(row.box), BM_CLICK, 0, 0);
+        EXPECT_EQ(Text(row.text), row.shown);
+        Click(IDC_NET_APPLY);
+        EXPECT_EQ(Dword(Machine(), kTcpip, row.value), row.written);
+    }
 }
 
 // The connection list and its radio set the presets, Recommended sets each tab's controls without writing,

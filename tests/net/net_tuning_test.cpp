@@ -3,11 +3,15 @@
 // scratch keys.
 #include "net/net_tuning.h"
 #include "app/paths.h"
+#include "app/undo_store.h"
+#include "platform/reg_file.h"
 #include "platform/registry.h"
 #include "support/predef_key_scope.h"
 #include "support/test_support.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <memory>
+#include <sddl.h>
 
 using namespace nv;
 
@@ -202,13 +206,22 @@ TEST(NetTuningTest, TcpParametersKeyExists) {
 
 class NetApplyTest : public ::testing::Test {
 protected:
+    // Each test on keys and a folder of its own: ctest runs them side by side.
     void SetUp() override {
-        program_ = nvtest::MakeProgramFolder(L"net_apply");
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::wstring wide(name.begin(), name.end());
+        program_ = nvtest::MakeProgramFolder(L"net_apply_" + wide);
         InitPaths(program_);
-        ASSERT_TRUE(machine_.overridden());
-        ASSERT_TRUE(user_.overridden());
+        machine_ = std::make_unique<nvtest::PredefKeyScope>(HKEY_LOCAL_MACHINE, L"NetMachine" + wide);
+        user_ = std::make_unique<nvtest::PredefKeyScope>(HKEY_CURRENT_USER, L"NetUser" + wide);
+        ASSERT_TRUE(machine_->overridden());
+        ASSERT_TRUE(user_->overridden());
     }
-    void TearDown() override { nvtest::RemoveTree(program_); }
+    void TearDown() override {
+        user_.reset();
+        machine_.reset();
+        nvtest::RemoveTree(program_);
+    }
     static void Put(int v, DWORD type, const void *data, DWORD cb) {
         UniqueKey key = CreateRegKey(NetPlace(v).root, NetPlace(v).path, KEY_ALL_ACCESS);
         ASSERT_TRUE(key);
@@ -218,9 +231,13 @@ protected:
         UniqueKey key = OpenRegKey(NetPlace(v).root, NetPlace(v).path, KEY_READ);
         return key ? ReadRegValue(key.get(), NetPlace(v).name) : std::nullopt;
     }
+    // The text of the one file of an undo set.
+    static std::wstring UndoText(const std::wstring &set) {
+        const std::vector<std::wstring> files = regclean::UndoSetFiles(set);
+        return files.size() == 1 ? ReadRegFileText(files[0]).value_or(L"") : L"";
+    }
     std::wstring program_;
-    nvtest::PredefKeyScope machine_{HKEY_LOCAL_MACHINE, L"NetMachine"};
-    nvtest::PredefKeyScope user_{HKEY_CURRENT_USER, L"NetUser"};
+    std::unique_ptr<nvtest::PredefKeyScope> machine_, user_;
 };
 
 TEST_F(NetApplyTest, WrongTypesReadAsAbsentAndApplyWritesOnlyWhatChanged) {
@@ -256,6 +273,112 @@ TEST_F(NetApplyTest, WrongTypesReadAsAbsentAndApplyWritesOnlyWhatChanged) {
     EXPECT_FALSE(Get(kNetRemoteConnect));
     EXPECT_EQ(Get(kNetMaxConn11)->data, (std::vector<BYTE>{7, 0, 0, 0}));
     EXPECT_EQ(Get(kNetMaxDupAcks)->data.size(), 2u) << "the short value nobody touched stays";
+}
+
+// Values changed by another program after the page read them: the one the user changed is written and its
+// undo entry holds what was really there; the one the user left alone stays as the other program made it.
+TEST_F(NetApplyTest, ValuesChangedSinceTheReadAreSavedAsTheyAre) {
+    const DWORD ttl = 255, mtu = 1500;
+    Put(kNetDefaultTtl, REG_DWORD, &ttl, 4);
+    Put(kNetMtu, REG_DWORD, &mtu, 4);
+    const NetStored stored = ReadNetStored();
+    const NetControls baseline = NetControlsFromStored(stored, 1, 0);
+    NetControls current = baseline;
+    current.ttlPos = 3;
+    const DWORD otherTtl = 200, otherMtu = 1000;
+    Put(kNetDefaultTtl, REG_DWORD, &otherTtl, 4);
+    Put(kNetMtu, REG_DWORD, &otherMtu, 4);
+    const NetApplyResult result = ApplyNetTab(false, baseline, current, stored, {});
+    EXPECT_TRUE(result.report.failed.empty());
+    EXPECT_EQ(Get(kNetDefaultTtl)->data, (std::vector<BYTE>{96, 0, 0, 0}));
+    EXPECT_EQ(Get(kNetMtu)->data, (std::vector<BYTE>{0xE8, 3, 0, 0})) << "not written back stale";
+    const std::wstring undo = UndoText(result.report.undoSet);
+    EXPECT_NE(undo.find(L"\"DefaultTTL\"=dword:000000c8"), std::wstring::npos) << undo;
+    EXPECT_EQ(undo.find(L"MTU"), std::wstring::npos) << undo;
+}
+
+// The system defaults remove the tuned values whatever their type or size (the page could show none of
+// them), each saved byte for byte first; a second Apply has nothing left to do.
+TEST_F(NetApplyTest, SystemDefaultsRemoveValuesOfEveryType) {
+    const wchar_t text[] = L"1500";
+    Put(kNetMtu, REG_SZ, text, sizeof(text));
+    const ULONGLONG quad = 0x1122334455667788ull;
+    Put(kNetDefaultTtl, REG_QWORD, &quad, sizeof(quad));
+    const DWORD all = 0xFFFFFFFF, small = 1;
+    Put(kNetTcpWindowSize, REG_DWORD, &all, 4);
+    Put(kNetPmtuDiscovery, REG_BINARY, &small, 2);
+    const DWORD keep = 2;
+    Put(kNetSackOpts, REG_DWORD, &keep, 4); // the advanced tab's
+
+    NetStored stored = ReadNetStored();
+    const NetControls baseline = NetControlsFromStored(stored, 1, 0);
+    NetControls current = baseline;
+    current.mode = 0;
+    const NetApplyResult result = ApplyNetTab(false, baseline, current, stored, {});
+    EXPECT_TRUE(result.report.failed.empty());
+    struct Row {
+        const char *label;
+        int value;
+        const wchar_t *saved; // in the undo entry
+    };
+    const Row rows[] = {
+        {"text MTU", kNetMtu, L"\"MTU\"=\"1500\""},
+        {"QWORD TTL", kNetDefaultTtl, L"\"DefaultTTL\"=hex(b):88,77,66,55,44,33,22,11"},
+        {"window of all bits", kNetTcpWindowSize, L"\"TcpWindowSize\"=dword:ffffffff"},
+        {"two-byte switch", kNetPmtuDiscovery, L"\"EnablePMTUDiscovery\"=hex:01,00"},
+    };
+    const std::wstring undo = UndoText(result.report.undoSet);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_FALSE(Get(row.value));
+        EXPECT_NE(undo.find(row.saved), std::wstring::npos) << undo;
+    }
+    EXPECT_EQ(Get(kNetSackOpts)->data, (std::vector<BYTE>{2, 0, 0, 0}));
+
+    stored = ReadNetStored();
+    EXPECT_TRUE(ApplyNetTab(false, current, current, stored, {}).values.empty()) << "the second Apply";
+}
+
+void SetDacl(const wchar_t *path, const wchar_t *rules) {
+    UniqueKey key = OpenRegKey(HKEY_LOCAL_MACHINE, path, WRITE_DAC | READ_CONTROL);
+    ASSERT_TRUE(key);
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(rules, SDDL_REVISION_1, &sd, nullptr));
+    EXPECT_EQ(RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, sd), ERROR_SUCCESS);
+    LocalFree(sd);
+}
+
+// The TCP/IP key taken away after the read, or closed to the user: the TTL the user changed is written into
+// the key made again (its undo entry removes it again), or its failure is told and nothing changes.
+TEST_F(NetApplyTest, KeyGoneOrClosedSinceTheRead) {
+    const wchar_t *path = NetPlace(kNetDefaultTtl).path;
+    struct Row {
+        const char *label;
+        void (*spoil)(const wchar_t *path);
+        bool written;
+    };
+    const Row rows[] = {
+        {"deleted", [](const wchar_t *p) { ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, p), ERROR_SUCCESS); }, true},
+        {"closed to everyone", [](const wchar_t *p) { SetDacl(p, L"D:P(D;;GA;;;WD)"); }, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        const DWORD ttl = 255;
+        Put(kNetDefaultTtl, REG_DWORD, &ttl, 4);
+        const NetStored stored = ReadNetStored();
+        const NetControls baseline = NetControlsFromStored(stored, 1, 0);
+        NetControls current = baseline;
+        current.ttlPos = 3;
+        row.spoil(path);
+        const NetApplyResult result = ApplyNetTab(false, baseline, current, stored, {});
+        EXPECT_EQ(result.report.failed.empty(), row.written);
+        if (row.written) {
+            EXPECT_EQ(Get(kNetDefaultTtl)->data, (std::vector<BYTE>{96, 0, 0, 0}));
+            EXPECT_NE(UndoText(result.report.undoSet).find(L"\"DefaultTTL\"=-"), std::wstring::npos);
+        }
+        EXPECT_EQ(result.report.written, row.written ? 1 : 0);
+        SetDacl(path, L"D:P(A;;GA;;;WD)"); // open again, so that the scratch key can go
+    }
 }
 
 } // namespace
