@@ -176,9 +176,9 @@ TEST_F(ToolPagesTest, TabControlsShowTheirTabsAndKeepTheChosenOne) {
          NetworkPage,
          10511,
          {Lang(L"NET", 54), Lang(L"NET", 10), Lang(L"NET", 11)},
-         {719, 548, true},
+         {604, 548, true}, // narrower: the page's column of buttons stands at its right
          2,
-         {719, 548, true},
+         {604, 548, true},
          Lang(L"NET", 52),
          L""},
         {"privacy cleaner",
