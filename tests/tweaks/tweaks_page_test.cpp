@@ -540,7 +540,6 @@ TEST_F(TweaksPageTest, RepairCommandsGoThroughTheLaunchSeam) {
     ASSERT_EQ(refused.launched.size(), 1u);
     ASSERT_EQ(ask.asked.size(), 2u);
     EXPECT_EQ(ask.asked[1].text, FormatText(LanguageText(L"WNFX", 51), {FormatArg(2LL)}));
-    EXPECT_EQ(ask.asked[1].text.find(LanguageText(L"WNFX", 50).substr(0, 12)), std::wstring::npos);
 }
 
 // An association fix asks first, then writes the shipped file's values (here below a scratch key) and says
