@@ -1,4 +1,5 @@
 #include "platform/reg_file.h"
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <vector>
@@ -366,6 +367,133 @@ bool IsWholeRegFile(std::wstring_view text, bool allowRemovals) {
         if (!AddsValue(line) && !(allowRemovals && RemovesValue(line))) return false;
     }
     return !folded;
+}
+
+namespace {
+
+// A quoted text from `at` (on its opening quote) to its closing quote, unescaped; false when it does not close
+// or holds an escape a registry file never writes.
+bool ReadQuoted(std::wstring_view line, size_t &at, std::wstring &out) {
+    if (at >= line.size() || line[at] != L'"') return false;
+    for (++at; at < line.size(); ++at) {
+        wchar_t c = line[at];
+        if (c == L'"') {
+            ++at;
+            return true;
+        }
+        if (c == L'\\') {
+            if (++at == line.size()) return false;
+            c = line[at];
+            if (c == L'r')
+                c = L'\r';
+            else if (c == L'n')
+                c = L'\n';
+            else if (c != L'\\' && c != L'"')
+                return false;
+        }
+        out += c;
+    }
+    return false;
+}
+
+int HexDigit(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
+
+// "hh,hh,...": every byte two hex digits (an empty list is no bytes).
+bool ReadHexBytes(std::wstring_view text, std::vector<BYTE> &bytes) {
+    if (text.empty()) return true;
+    for (size_t at = 0;; at += 3) {
+        if (at + 2 > text.size()) return false;
+        const int high = HexDigit(text[at]), low = HexDigit(text[at + 1]);
+        if (high < 0 || low < 0) return false;
+        bytes.push_back(static_cast<BYTE>(high * 16 + low));
+        if (at + 2 == text.size()) return true;
+        if (text[at + 2] != L',') return false;
+    }
+}
+
+// The data after "=": a quoted text, "dword:" and eight digits, "hex:" or "hex(<type>):" and bytes.
+bool ReadValueData(std::wstring_view data, RegFileValue &value) {
+    if (!data.empty() && data[0] == L'"') {
+        size_t at = 0;
+        std::wstring text;
+        if (!ReadQuoted(data, at, text) || at != data.size()) return false;
+        value.type = REG_SZ;
+        const BYTE *bytes = reinterpret_cast<const BYTE *>(text.c_str());
+        value.data.assign(bytes, bytes + (text.size() + 1) * sizeof(wchar_t));
+        return true;
+    }
+    if (data.substr(0, 6) == L"dword:") {
+        if (data.size() != 14) return false;
+        DWORD number = 0;
+        for (wchar_t c : data.substr(6)) {
+            const int digit = HexDigit(c);
+            if (digit < 0) return false;
+            number = number * 16 + static_cast<DWORD>(digit);
+        }
+        value.type = REG_DWORD;
+        value.data.resize(sizeof(number));
+        memcpy(value.data.data(), &number, sizeof(number));
+        return true;
+    }
+    if (data.substr(0, 4) == L"hex:") {
+        value.type = REG_BINARY;
+        return ReadHexBytes(data.substr(4), value.data);
+    }
+    if (data.substr(0, 4) != L"hex(") return false;
+    const size_t close = data.find(L"):");
+    if (close == std::wstring_view::npos || close == 4 || close > 12) return false;
+    DWORD type = 0;
+    for (wchar_t c : data.substr(4, close - 4)) {
+        const int digit = HexDigit(c);
+        if (digit < 0) return false;
+        type = type * 16 + static_cast<DWORD>(digit);
+    }
+    value.type = type;
+    return ReadHexBytes(data.substr(close + 2), value.data);
+}
+
+} // namespace
+
+std::optional<std::vector<RegFileValue>> ReadRegFileValues(std::wstring_view text) {
+    if (!IsWholeAddingRegFile(text) || !RegFileLinks(text).empty()) return std::nullopt;
+    std::vector<RegFileValue> values;
+    std::wstring key;
+    std::wstring line;
+    for (size_t start = RegFileHeader().size(); start < text.size();) {
+        const size_t end = text.find(L"\r\n", start);
+        std::wstring_view part = text.substr(start, end - start);
+        start = end + 2;
+        // Folded hex data: the parts joined without the backslash and the indent.
+        if (!line.empty() && line.back() == L'\\') {
+            line.pop_back();
+            part.remove_prefix(2);
+            line += part;
+        } else {
+            line = part;
+        }
+        if (line.empty() || line.back() == L'\\') continue;
+        if (line[0] == L'[') {
+            key = line.substr(1, line.size() - 2);
+            if (key.empty()) return std::nullopt;
+            line.clear();
+            continue;
+        }
+        if (key.empty()) return std::nullopt;
+        RegFileValue value;
+        value.key = key;
+        size_t at = 1;
+        if (line[0] == L'"' && (at = 0, !ReadQuoted(line, at, value.name))) return std::nullopt;
+        if (at >= line.size() || line[at] != L'=' || !ReadValueData(std::wstring_view(line).substr(at + 1), value))
+            return std::nullopt;
+        values.push_back(std::move(value));
+        line.clear();
+    }
+    return values;
 }
 
 bool IsWholeAddingRegFile(std::wstring_view text) {

@@ -69,6 +69,19 @@ bool IsWholeAddingRegFile(std::wstring_view text);
 // The same check, where `allowRemovals` also lets lines through that delete a key tree ("[-key]") or one
 // value ("name"=-): an undo entry that takes back a value or key that was added holds such lines.
 bool IsWholeRegFile(std::wstring_view text, bool allowRemovals);
+// One value a registry file sets.
+struct RegFileValue {
+    std::wstring key;  // the full key name of its "[key]" line: "HKEY_CLASSES_ROOT\.lnk"
+    std::wstring name; // empty: the key's default value
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data; // a quoted text with its terminating NUL
+};
+// The values of a whole file that only adds (IsWholeAddingRegFile), in file order. Nothing is guessed: a
+// value before any key, a quoted text that does not end where the line does, an escape other than \\, \",
+// \r and \n, a dword other than eight hex digits, hex data other than comma-separated two-digit bytes, a
+// link line or an empty key name make the whole file unreadable (nullopt).
+std::optional<std::vector<RegFileValue>> ReadRegFileValues(std::wstring_view text);
+
 // The line that deletes one value on import ("name"=-, or @=- for the default value), with its CRLF.
 void AppendRegFileValueRemoval(std::wstring &text, std::wstring_view valueName);
 // The header line every file of this writer starts with (with its CRLF).

@@ -17,6 +17,10 @@ bool IsDriverList(TweakView view) {
     return view == TweakView::Drivers || view == TweakView::ControlPanel;
 }
 
+bool IsRepairView(TweakView view) {
+    return view == TweakView::Repair || view == TweakView::AssociationFix;
+}
+
 bool IsShellList(TweakView view) {
     return view == TweakView::FileVerbs || view == TweakView::NewFileTemplates || view == TweakView::ScreenSavers;
 }
@@ -35,6 +39,10 @@ bool CreateFamilyView(TweakView view, std::vector<int> &controls) {
             CreateDriversView(view, controls);
             return true;
         }
+        if (IsRepairView(view)) {
+            CreateRepairView(view, controls);
+            return true;
+        }
         if (!IsTextView(view)) return false;
         CreateTextView(view, controls);
         return true;
@@ -48,6 +56,7 @@ void LayoutFamilyView(TweakView view) {
         if (IsTextView(view)) LayoutTextView(view);
         if (IsShellList(view)) LayoutShellListView(view);
         if (IsDriverList(view)) LayoutDriversView(view);
+        if (IsRepairView(view)) LayoutRepairView(view);
         return;
     }
 }
@@ -58,6 +67,7 @@ bool FamilyCommand(TweakView view, WORD id, WORD code) {
     default:
         if (IsShellList(view)) return ShellListCommand(view, id, code);
         if (IsDriverList(view)) return DriversCommand(id, code);
+        if (IsRepairView(view)) return RepairViewCommand(id, code);
         return IsTextView(view) && TextViewCommand(view, id, code);
     }
 }

@@ -6,6 +6,8 @@
 #include <commctrl.h>
 #include "app/tweak_binding.h"
 #include "tweaks/tweak_catalogue.h"
+#include <functional>
+#include <string_view>
 #include <vector>
 
 namespace nv {
@@ -63,5 +65,12 @@ TweakApplyReport ApplyControlPanelView(const TweakApplyOptions &options);
 // scratch places.
 void SetDriverPlaces(const std::wstring &infFolder, const AppletStores &stores,
                      const std::vector<std::wstring> &appletFolders);
+
+// ---- repairs and association fixes ----
+void CreateRepairView(TweakView view, std::vector<int> &controls);
+void LayoutRepairView(TweakView view);
+bool RepairViewCommand(WORD id, WORD code);
+// Where the association fixes write their keys (as named; tests give a scratch place); empty restores it.
+void SetAssociationKeyPlacer(std::function<bool(std::wstring_view keyName, HKEY &root, std::wstring &path)> placer);
 
 } // namespace nv

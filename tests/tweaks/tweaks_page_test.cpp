@@ -19,6 +19,7 @@
 #include "support/program_fixture.h"
 #include "tweaks/drivers.h"
 #include "tweaks/family_views.h"
+#include "tweaks/repair.h"
 #include "tweaks/tweak_views.h"
 #include "tweaks/tweaks_page.h"
 #include "ui/text_ctrl.h"
@@ -478,6 +479,111 @@ TEST_F(TweaksPageTest, SessionButtonsGoThroughTheirSeams) {
     EXPECT_NE(launches.launched[1].file.find(L"\\System32\\OneDriveSetup.exe"), std::wstring::npos);
     EXPECT_NE(launches.launched[2].file.find(L"\\SysWOW64\\OneDriveSetup.exe"), std::wstring::npos);
     EXPECT_EQ(launches.launched[2].parameters, L"/uninstall");
+}
+
+// The repair buttons through the launch seam (the tools are missing under Wine): a No starts nothing, the
+// system programs go by their full paths, the console's program quoted for cmd; a Disk Cleanup that cannot
+// start is reported as such, with no freed size.
+TEST_F(TweaksPageTest, RepairCommandsGoThroughTheLaunchSeam) {
+    Roots();
+    Start(nullptr);
+    PageSwitch(TweaksPage);
+    Choose(1, 4);
+    EXPECT_EQ(CurrentTweakView(), TweakView::Repair);
+    EXPECT_FALSE(IsWindowEnabled(Control(IDC_TWEAK_APPLY)));
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    const auto console = [](const wchar_t *program, const std::wstring &parameters) {
+        return L"/T:97 /K \"" + SystemProgramPath(program) + L"\" " + parameters;
+    };
+    struct Row {
+        const char *label;
+        int label_key;
+        std::wstring file, parameters;
+        bool asks;
+    };
+    const Row rows[] = {
+        {"file check", 17, SystemProgramPath(L"cmd.exe"), console(L"SFC.exe", L"/scannow"), true},
+        {"CBS log", 19, SystemProgramPath(L"notepad.exe"), std::wstring(windows) + L"\\logs\\cbs\\cbs.log", false},
+        {"scan health", 23, SystemProgramPath(L"cmd.exe"), console(L"DISM.exe", L"/Online /Cleanup-Image /ScanHealth"),
+         true},
+        {"reset base", 31, SystemProgramPath(L"cmd.exe"),
+         console(L"Dism.exe", L"/online /Cleanup-Image /StartComponentCleanup /ResetBase"), true},
+        {"mount points", 33, SystemProgramPath(L"cmd.exe"), console(L"Dism.exe", L"/Cleanup-Mountpoints"), true},
+        {"cleanup items", 35, SystemProgramPath(L"cleanmgr.exe"), L"/sageset:1", false},
+        {"low disk", 39, SystemProgramPath(L"cleanmgr.exe"), L"/verylowdisk", true},
+        {"device manager", 11, L"Shell:::{74246bfc-4c96-11d0-abef-0020af6b0b7a}", L"", false},
+        {"troubleshooting", 9, SystemProgramPath(L"control.exe"), L"/name Microsoft.Troubleshooting", false},
+    };
+    const auto idOf = [](int labelKey) {
+        for (size_t i = 0; i < std::size(kRepairCommands); ++i)
+            if (kRepairCommands[i].label == labelKey) return IDC_TWEAK_REPAIR_FIRST + static_cast<int>(i);
+        return 0;
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        nvtest::LaunchRecorder launches;
+        nvtest::AskRecorder ask(IDNO);
+        Command(idOf(row.label_key));
+        EXPECT_EQ(launches.launched.size(), row.asks ? 0u : 1u) << "No starts nothing";
+        ask.Answer(IDYES);
+        if (row.asks) Command(idOf(row.label_key));
+        ASSERT_EQ(launches.launched.size(), 1u);
+        EXPECT_EQ(ask.asked.size(), row.asks ? 2u : 0u);
+        if (row.asks) EXPECT_EQ(ask.asked[0].caption, LanguageText(L"REG", 1));
+        EXPECT_EQ(launches.launched[0].file, row.file);
+        EXPECT_EQ(launches.launched[0].parameters, row.parameters);
+    }
+    nvtest::LaunchRecorder refused(2);
+    nvtest::AskRecorder ask(IDYES);
+    Command(idOf(37));
+    ASSERT_EQ(refused.launched.size(), 1u);
+    ASSERT_EQ(ask.asked.size(), 2u);
+    EXPECT_EQ(ask.asked[1].text, FormatText(LanguageText(L"WNFX", 51), {FormatArg(2LL)}));
+}
+
+// An association fix asks first, then writes the shipped file's values (here below a scratch key) and says
+// so; a damaged file in the program's regs folder is reported and writes nothing.
+TEST_F(TweaksPageTest, AssociationFixWritesTheShippedFileOrReportsIt) {
+    Roots();
+    Prepare(nullptr);
+    CreateDirectoryW((folder_ + L"\\regs").c_str(), nullptr);
+    for (const AssociationFix &fix : kAssociationFixes)
+        CopyFileW((nvtest::DistFolder() + L"\\regs\\" + fix.file).c_str(), (folder_ + L"\\regs\\" + fix.file).c_str(),
+                  FALSE);
+    nvtest::WriteBytes(folder_ + L"\\regs\\fix-ico.reg", "damaged");
+    Launch();
+    const std::wstring scratch = L"Software\\NorvaneTest\\PageAssociation";
+    RegDeleteTreeW(HKEY_CURRENT_USER, scratch.c_str());
+    SetAssociationKeyPlacer([&](std::wstring_view keyName, HKEY &root, std::wstring &path) {
+        HKEY named = nullptr;
+        std::wstring rest;
+        if (!ParseKeyText(keyName, named, rest)) return false;
+        root = HKEY_CURRENT_USER;
+        path = scratch + L"\\" + RootFullName(named) + L"\\" + rest;
+        return true;
+    });
+    PageSwitch(TweaksPage);
+    Choose(1, 1);
+    nvtest::AskRecorder ask(IDNO);
+    Command(IDC_TWEAK_ASSOC_FIRST + 5); // drives
+    EXPECT_FALSE(OpenRegKey(HKEY_CURRENT_USER, scratch, KEY_READ)) << "No writes nothing";
+    ask.Answer(IDYES);
+    Command(IDC_TWEAK_ASSOC_FIRST + 5);
+    ASSERT_EQ(ask.asked.size(), 3u);
+    EXPECT_EQ(ask.asked[1].text, LanguageText(L"TWEAK", 298));
+    EXPECT_EQ(ask.asked[2].text.find(LanguageText(L"TWEAK", 291)), 0u);
+    EXPECT_EQ(ask.asked[2].caption, LanguageText(L"STRT", 3));
+    UniqueKey drive = OpenRegKey(HKEY_CURRENT_USER, scratch + L"\\HKEY_CLASSES_ROOT\\Drive\\shell", KEY_READ);
+    ASSERT_TRUE(drive);
+    EXPECT_EQ(ReadRegText(drive.get(), L""), L"none");
+
+    Command(IDC_TWEAK_ASSOC_FIRST + 1); // icons: the damaged file
+    ASSERT_EQ(ask.asked.size(), 5u);
+    EXPECT_NE(ask.asked[4].text.find(L"fix-ico.reg"), std::wstring::npos);
+    EXPECT_FALSE(OpenRegKey(HKEY_CURRENT_USER, scratch + L"\\HKEY_CLASSES_ROOT\\.ico", KEY_READ));
+    SetAssociationKeyPlacer({});
+    RegDeleteTreeW(HKEY_CURRENT_USER, scratch.c_str());
 }
 
 } // namespace
