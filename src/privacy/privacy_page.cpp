@@ -3,6 +3,8 @@
 #include "app/page_controls.h"
 #include "app/page_host.h"
 #include "app/tab_page.h"
+#include "privacy/control_points_tab.h"
+#include "privacy/favorites_tab.h"
 #include "privacy/privacy_items_tab.h"
 #include "privacy/privacy_page.h"
 #include "privacy/shredder_page.h"
@@ -24,7 +26,7 @@ TabPage g_tabs{IDC_PRIVACY_TABS,
                    {Lang(L"PRVCY", 77), {830, 548, true}, Lang(L"PRVCY", 128)},
                }};
 
-// Help opens the topic of the tab shown; the favorites tab has none.
+// Help opens the topic of the tab shown; the favorites tab has a help button of its own.
 constexpr int kHelpTopics[] = {24, 25, 26};
 
 void PlaceHelp() {
@@ -38,7 +40,9 @@ void PlaceHelp() {
 void Create() {
     CreateTabPage(g_tabs);
     CreateItemsTab(g_tabs.tabs[kItemsTab].controls);
+    CreateControlPointsTab(g_tabs.tabs[kControlPointsTab].controls);
     CreateShredderTab(g_tabs.tabs[kShredderTab].controls);
+    CreateFavoritesTab(g_tabs.tabs[kFavoritesTab].controls);
     for (size_t tab = 0; tab < std::size(kHelpTopics); ++tab)
         g_tabs.tabs[tab].controls.push_back(IDC_PRIVACY_HELP);
     PlaceHelp();
@@ -49,30 +53,43 @@ void Command(WORD id, WORD code) {
         OpenHelp(Host().mainWindow, kHelpTopics[g_tabs.shownTab]);
         return;
     }
-    if (ItemsCommand(id, code)) return;
+    if (ItemsCommand(id, code) || ControlPointsCommand(id) || FavoritesCommand(id)) return;
     ShredderCommand(id, code);
 }
 
 void Status() {
     WriteTabStatus(g_tabs);
-    if (g_tabs.shownTab == kShredderTab) ShredderStatus();
+    switch (g_tabs.shownTab) {
+    case kControlPointsTab: ControlPointsStatus(); break;
+    case kShredderTab: ShredderStatus(); break;
+    case kFavoritesTab: FavoritesStatus(); break;
+    default: break;
+    }
 }
 
 void ShowTab(bool show) {
     ShowTabPage(g_tabs, show);
     PlaceHelp();
+    if (show && g_tabs.shownTab == kFavoritesTab) ReloadFavorites();
     if (show) Status();
 }
 
 void Layout() {
     LayoutTabPage(g_tabs);
     LayoutItemsTab();
+    LayoutControlPointsTab();
     LayoutShredderTab();
+    LayoutFavoritesTab();
     PlaceHelp();
 }
 
 LRESULT Notify(NMHDR *header) {
     if (IsTabChange(g_tabs, header)) ShowTab(true);
+    // A double-click on a favorite opens it.
+    if (header->idFrom == IDC_FAV_LIST && header->code == LVN_ITEMACTIVATE) {
+        FavoritesCommand(IDC_FAV_OPEN);
+        return 0;
+    }
     if (!ItemsNotify(header)) ShredderNotify(header);
     return 0;
 }
